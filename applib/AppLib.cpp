@@ -1,0 +1,19 @@
+#include "applib/AppLib.h"
+
+#include "applib/EventLog.h"
+
+#include <climits>
+#include <unistd.h>
+
+void LogServiceError(const QString& Msg)
+{
+  EventLog::Instance().Write(EventType::etError, kServiceName, Msg);
+}
+
+QString GetLocalComputerName()
+{
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0)
+    return {};
+  return QString::fromLocal8Bit(name);
+}

@@ -1,0 +1,14 @@
+#include "applib/ProcessExit.h"
+
+#include "applib/EventLog.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+void EndProcess(int code)
+{
+  EventLog::Instance().Flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_exit(code);
+}

@@ -1,0 +1,136 @@
+#include "data/TDM.h"
+
+#include "applib/AppLib.h"
+#include "applib/EventLog.h"
+#include "common/DateTimeText.h"
+#include "common/HomeFolder.h"
+#include "data/SqlTemplates.h"
+#include "data/TDMHost.h"
+#include "data/db/EDatabaseError.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+TDM::TDM(TDMHost* host, const QString& homeFolder)
+    : TmpQry(MSConnection, SqlTemplate(u"TmpQry"_s), u"TmpQry"_s),
+      TQry(MSConnection2, SqlTemplate(u"TQry"_s), u"TQry"_s),
+      FHost(host)
+{
+  SettingsIni.reset();
+  SettingsIni = std::make_unique<TSettingsIni>(
+      JoinPath(homeFolder, QString::fromLatin1(TSettingsIni::kFileName)),
+      std::make_shared<MachineKey>(MachineKey::DefaultFolders(homeFolder)));
+  auto afterConnect = [this](db::Connection& sender) { MSConnectionAfterConnect(sender); };
+  MSConnection.SetAfterConnect(afterConnect);
+  MSConnection2.SetAfterConnect(afterConnect);
+}
+
+TDM::~TDM()
+{
+  // DataModuleDestroy: the main connection first, then the data sets.
+  TmpQry.Close();
+  MSConnection.Close();
+  MSConnection2.Close();
+}
+
+bool TDM::CheckConnection(db::Connection& connection, const QString& server,
+                          const QString& database, qint16 authentication, const QString& user,
+                          const QString& password)
+{
+  if (server.isEmpty() || database.isEmpty())
+    return false;
+  connection.Close();
+  db::ConnectionSettings settings;
+  settings.ServerName = server;
+  settings.DataBaseName = database;
+  settings.Authentication = authentication;
+  if (authentication == 0) {
+    settings.UserName = user;
+    settings.Password = password;
+  }
+  settings.ApplicationName = u"HbXmlExport"_s;
+  settings.ConnectTimeoutSeconds = kConnectTimeoutSeconds;
+  settings.StatementTimeoutMs = kMainThreadStatementTimeoutMs;
+  connection.SetSettings(settings);
+  const Status opened = connection.Open();
+  if (!opened) {
+    EventLog::Instance().Write(
+        EventType::etWarning, kServiceName,
+        u"Cannot connect %1 to server \"%2\", database \"%3\": %4"_s.arg(
+            connection.Name(), server, database, opened.Message()));
+    return false;
+  }
+  return true;
+}
+
+bool TDM::Check_Server(const QString& ServerName_, const QString& DbName, qint16 Authentication_)
+{
+  return CheckConnection(MSConnection, ServerName_, DbName, Authentication_, UserName, Password);
+}
+
+bool TDM::Check_Server2(const QString& ServerName_, const QString& DbName,
+                        qint16 Authentication_)
+{
+  return CheckConnection(MSConnection2, ServerName_, DbName, Authentication_, UserName2,
+                         Password2);
+}
+
+void TDM::MSConnectionAfterConnect(db::Connection& /*Sender*/)
+{
+  // Reading the id may connect the main connection from inside the read-only one's hook; that
+  // nested connect finds the handler busy and leaves the work to this run.
+  if (FInAfterConnect)
+    return;
+  FInAfterConnect = true;
+  struct Reset
+  {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{FInAfterConnect};
+
+  if (SettingsIni) {
+    const Status written = SettingsIni->WriteString(u"Start&Stop"_s, u"Start"_s,
+                                                    DateTimeToStr(QDateTime::currentDateTime()));
+    if (!written && !SettingsIni->IsBroken())
+      EventLog::Instance().Write(EventType::etWarning, kServiceName, written.Message());
+  }
+
+  TmpQry.Open();
+  const QString id = TmpQry.Eof() ? QString() : TmpQry.FieldByName(u"CustomRegID").AsString();
+  TmpQry.Close();
+  FCustomRecID = id;
+  if (FHost)
+    FHost->SetCustomRecID(id);
+}
+
+void TDM::ReleaseSettings()
+{
+  SettingsIni.reset();
+}
+
+db::ConnectionSettings TDM::MainConnectionSettings() const
+{
+  db::ConnectionSettings settings;
+  settings.ServerName = ServerName;
+  settings.DataBaseName = DataBaseName;
+  settings.Authentication = Authentication;
+  if (Authentication == 0) {
+    settings.UserName = UserName;
+    settings.Password = Password;
+  }
+  return settings;
+}
+
+db::ConnectionSettings TDM::ReadOnlyConnectionSettings() const
+{
+  db::ConnectionSettings settings;
+  settings.ServerName = ServerName2;
+  settings.DataBaseName = DataBaseName2;
+  settings.Authentication = Authentication2;
+  if (Authentication2 == 0) {
+    settings.UserName = UserName2;
+    settings.Password = Password2;
+  }
+  return settings;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/TSettingsIni.h"
+#include "data/db/Connection.h"
+#include "data/db/ConnectionSettings.h"
+#include "data/db/Query.h"
+#include "data/db/Statement.h"
+
+#include <QString>
+
+#include <memory>
+
+class TDMHost;
+
+// The data module: the process's home of database access on the main thread. It holds the two
+// back-office connections (the main one and the read-only one) with their login rule and check,
+// the connection and mail settings read from the settings file, the settings-file object itself,
+// and the named SQL templates that workers copy. Workers never use its connections: they get a
+// copy of the connection settings and open their own.
+//
+// REQUIRES: created, used and destroyed on the main thread.
+class TDM
+{
+public:
+  // Bound on every statement of the main thread's connections: the main loop never waits on the
+  // server for longer.
+  static constexpr int kMainThreadStatementTimeoutMs = 60000;
+  static constexpr int kConnectTimeoutSeconds = 15;
+
+  // Creates the settings-file object on the home folder (DataModuleCreate).
+  explicit TDM(TDMHost* host, const QString& homeFolder);
+  ~TDM();
+  TDM(const TDM&) = delete;
+  TDM& operator=(const TDM&) = delete;
+
+  // (Re)opens the main or the read-only connection with the given server and database. False,
+  // without touching the connection, when either is empty; false on any failure (whose reason
+  // goes to the event log as a warning, without the password).
+  bool Check_Server(const QString& ServerName, const QString& DbName, qint16 Authentication);
+  bool Check_Server2(const QString& ServerName, const QString& DbName, qint16 Authentication);
+
+  // After every real connect of either connection: the start time into the settings file, then
+  // the client registration id read on the main connection. An error fails that connect.
+  void MSConnectionAfterConnect(db::Connection& Sender);
+
+  // Shutdown: releases the settings object; later writes (a reconnect's start time) are ignored.
+  void ReleaseSettings();
+
+  // The copies a launcher hands to a worker.
+  db::ConnectionSettings MainConnectionSettings() const;
+  db::ConnectionSettings ReadOnlyConnectionSettings() const;
+
+  const QString& CustomRecID() const { return FCustomRecID; }
+
+  // Fields, in the order the data module declares them.
+  QString ServerName;
+  QString DataBaseName;
+  qint32 Authentication = 1;
+  QString SMTPServer;
+  qint32 SMTPPort = 25;
+  QString SMTPAccount;
+  QString SMTPPass;
+  QString SMTPAuthentication;
+  QString SMTPAdminMailAddr;
+  QString ServerName2;
+  QString DataBaseName2;
+  qint32 Authentication2 = 1;
+  QString UserName;
+  QString Password;
+  QString UserName2;
+  QString Password2;
+
+  std::unique_ptr<TSettingsIni> SettingsIni;
+
+  db::Connection MSConnection{QStringLiteral("MSConnection")};
+  db::Connection MSConnection2{QStringLiteral("MSConnection2")};
+  db::Query TmpQry;
+  db::Statement TQry;
+
+private:
+  bool CheckConnection(db::Connection& connection, const QString& server, const QString& database,
+                       qint16 authentication, const QString& user, const QString& password);
+
+  TDMHost* FHost;
+  QString FCustomRecID;
+  bool FInAfterConnect = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/db/Command.h"
+#include "data/db/Value.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// A command whose last statement returns rows. Open runs the template and holds every row of its
+// last statement; the first row is current. Columns are found by name without regard to case
+// (PostgreSQL folds unquoted names to lower case).
+class Query : public Command
+{
+public:
+  using Command::Command;
+
+  void Open();
+  void Close();
+  bool Active() const { return FActive; }
+
+  bool Eof() const;
+  bool IsEmpty() const { return RecordCount() == 0; }
+  void First() { FRow = 0; }
+  void Next();
+  int RecordCount() const;
+  int RecNo() const { return FRow; }
+
+  int FieldCount() const;
+  QString FieldName(int column) const;
+  int FieldIndex(QStringView name) const;  // -1 when there is no such column
+  FieldType FieldTypeOf(int column) const;
+
+  // Values of the current row; FieldByName raises when the column does not exist.
+  Value Field(int column) const;
+  Value FieldByName(QStringView name) const;
+
+private:
+  ResultPtr FResult;
+  QStringList FNames;
+  int FRow = 0;
+  bool FActive = false;
+};
+
+}  // namespace db

@@ -1,0 +1,8 @@
+#include "service/HostEnvironment.h"
+
+#include <QtGlobal>
+
+bool HasDisplay()
+{
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
