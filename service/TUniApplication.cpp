@@ -12,12 +12,13 @@
 
 using namespace Qt::StringLiterals;
 
-TUniApplication::TUniApplication(QStringList arguments)
+TUniApplication::TUniApplication(QStringList arguments, TSignalNotifier& stopSignals)
     : ShowMessage([](const QString& text, bool isError) {
         std::fprintf(isError ? stderr : stdout, "%s\n", text.toLocal8Bit().constData());
         std::fflush(isError ? stderr : stdout);
       }),
-      FArguments(std::move(arguments))
+      FArguments(std::move(arguments)),
+      FSignals(stopSignals)
 {
 }
 
@@ -44,8 +45,7 @@ int TUniApplication::Run(THbXMLExportService& service)
 {
   if (!StartedBySystemd())
     throw ENotService();
-  TSignalNotifier signals;
-  QObject::connect(&signals, &TSignalNotifier::StopRequested, &service,
+  QObject::connect(&FSignals, &TSignalNotifier::StopRequested, &service,
                    [&service](int) { service.ServiceStop(); });
   QObject::connect(&service, &THbXMLExportService::Stopped, QCoreApplication::instance(),
                    [] { QCoreApplication::exit(0); });
@@ -56,8 +56,7 @@ int TUniApplication::Run(THbXMLExportService& service)
 
 int TUniApplication::ContinueRun(const std::function<void()>& closePath)
 {
-  TSignalNotifier signals;
-  QObject::connect(&signals, &TSignalNotifier::StopRequested, QCoreApplication::instance(),
+  QObject::connect(&FSignals, &TSignalNotifier::StopRequested, QCoreApplication::instance(),
                    [&closePath](int) { closePath(); });
   const int code = QCoreApplication::exec();
   closePath();

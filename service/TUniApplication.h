@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 class THbXMLExportService;
+class TSignalNotifier;
 
 // Raised by Run when systemd did not start the process: the desktop path follows.
 class ENotService : public std::runtime_error
@@ -18,7 +19,9 @@ public:
 class TUniApplication
 {
 public:
-  explicit TUniApplication(QStringList arguments);
+  // stopSignals: the stop requests (SIGTERM, SIGINT), taken from the process's start on so that a
+  // request during the initialisation is served as soon as the loop runs.
+  TUniApplication(QStringList arguments, TSignalNotifier& stopSignals);
 
   // Install mode: installs or removes the service (switches INSTALL, UNINSTALL, SILENT) and
   // returns the exit status. Texts go through ShowMessage.
@@ -38,4 +41,5 @@ public:
 
 private:
   QStringList FArguments;
+  TSignalNotifier& FSignals;
 };

@@ -14,6 +14,7 @@
 #include "service/TCommandLine.h"
 #include "service/THbXMLExportService.h"
 #include "service/TInstanceLock.h"
+#include "service/TSignalNotifier.h"
 #include "service/TUniApplication.h"
 
 #include <csignal>
@@ -37,7 +38,8 @@ int main(int argc, char** argv)
     app = std::make_unique<GuardedCoreApplication>(argc, argv);
   QCoreApplication::setApplicationName(THbXMLExportService::DisplayName);
 
-  TUniApplication uniApplication(arguments);
+  TSignalNotifier stopSignals;
+  TUniApplication uniApplication(arguments, stopSignals);
   if (display)
     uniApplication.ShowMessage = [](const QString& text, bool isError) {
       ShowPlainMessageBox(THbXMLExportService::DisplayName, text, isError);

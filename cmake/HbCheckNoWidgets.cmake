@@ -1,0 +1,12 @@
+# Run by the CoreLinksNoWidgets test: fails when a program needs a Qt widget or GUI library.
+find_program(READELF readelf REQUIRED)
+foreach(program ${PROGRAMS})
+  execute_process(COMMAND ${READELF} -d ${program} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${program}")
+  endif()
+  if(dynamic MATCHES "libQt6(Widgets|Gui)")
+    message(FATAL_ERROR "${program} links ${CMAKE_MATCH_0}")
+  endif()
+  message(STATUS "${program}: no widget library")
+endforeach()

@@ -1,0 +1,128 @@
+#include "applib/AppLib.h"
+#include "tests/support/DatabaseTest.h"
+#include "tests/support/NotifySocket.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+// The program as a real process, headless: desktop mode unless NOTIFY_SOCKET names a socket.
+class HostProcessTest : public DatabaseTest<HostProcessTest>
+{
+protected:
+  QString Settings() const { return QString::fromUtf8(FHome.Read(u"HbDataProvider.INI"_s)); }
+  void WriteSettingsForTheTestDatabase() const
+  {
+    FHome.Write(u"HbDataProvider.INI"_s,
+                (u"[DB Settings]\nServerName="_s + TestDatabase::ServerName() +
+                 u"\nDataBaseName="_s + Db().Name() + u"\nAuthentication=1\n"_s)
+                    .toUtf8());
+  }
+  int SessionsOfTheProgram() const
+  {
+    return Db().Scalar(u"select count(*) from pg_stat_activity where application_name = "
+                       "'HbXmlExport' and datname = current_database()"_s)
+        .toInt();
+  }
+
+  TempFolder FHome;
+};
+
+TEST_F(HostProcessTest, FirstStartWithoutSettingsWritesTheDefaultsAndLogsTheFailure)
+{
+  ProgramRun run(FHome.Path());
+  run.Start();
+  ASSERT_TRUE(run.WaitForError(u"HbXMLExport: error: Connection error for general."_s))
+      << run.Error().toStdString();
+  run.Signal(SIGTERM);
+  ASSERT_TRUE(run.Finish());
+  EXPECT_FALSE(run.Crashed());
+  EXPECT_EQ(run.ExitCode(), 0) << run.Error().toStdString();
+  const QString settings = Settings();
+  EXPECT_TRUE(settings.startsWith(u"[DB Settings]\nServerName="_s + GetLocalComputerName() +
+                                  u"\nDataBaseName=\nAuthentication=1\n"_s))
+      << settings.toStdString();
+  EXPECT_TRUE(QRegularExpression(u"\\[Start&Stop\\]\nStop=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s)
+                  .match(settings)
+                  .hasMatch())
+      << settings.toStdString();
+  EXPECT_TRUE(FHome.Exists(u"HbXMLExportSERV"_s));
+}
+
+TEST_F(HostProcessTest, ReachableBackOfficeIsConnectedTwiceAndTheStartRecorded)
+{
+  WriteSettingsForTheTestDatabase();
+  ProgramRun run(FHome.Path());
+  run.Start();
+  // Both checks have run once the start time is in the file and two sessions are open.
+  QElapsedTimer clock;
+  clock.start();
+  while ((SessionsOfTheProgram() < 2 || !Settings().contains(u"Start="_s)) && clock.elapsed() < 30000)
+    run.WaitForError(u"never printed"_s, 100);
+  EXPECT_EQ(SessionsOfTheProgram(), 2);
+  EXPECT_TRUE(QRegularExpression(u"\\[Start&Stop\\]\nStart=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s)
+                  .match(Settings())
+                  .hasMatch())
+      << Settings().toStdString();
+  run.Signal(SIGINT);
+  ASSERT_TRUE(run.Finish());
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_FALSE(run.Error().contains(u"Connection error"_s)) << run.Error().toStdString();
+}
+
+TEST_F(HostProcessTest, ForeignSettingsFileStaysByteIdentical)
+{
+  const QByteArray garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR binary", 26);
+  FHome.Write(u"HbDataProvider.INI"_s, garbage);
+  ProgramRun run(FHome.Path());
+  run.Start();
+  ASSERT_TRUE(run.WaitForError(u"Connection error for general."_s)) << run.Error().toStdString();
+  run.Signal(SIGTERM);
+  ASSERT_TRUE(run.Finish());
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(FHome.Read(u"HbDataProvider.INI"_s), garbage);
+  EXPECT_TRUE(run.Error().contains(u"Cannot read settings file"_s)) << run.Error().toStdString();
+}
+
+TEST_F(HostProcessTest, ServiceModeReportsReadyAfterTheInitialisationAndStopsOnSigterm)
+{
+  WriteSettingsForTheTestDatabase();
+  NotifySocket notify(FHome.File(u"notify.sock"_s));
+  ProgramRun run(FHome.Path());
+  run.Environment().insert(u"NOTIFY_SOCKET"_s, QString::fromLocal8Bit(notify.Path()));
+  run.Start();
+  QByteArray seen;
+  ASSERT_TRUE(notify.WaitFor("READY=1", 30000, &seen)) << seen.toStdString();
+  // Ready comes after the initialisation: the checks have connected and written the start.
+  EXPECT_TRUE(Settings().contains(u"Start="_s));
+  EXPECT_EQ(SessionsOfTheProgram(), 2);
+  run.Signal(SIGTERM);
+  ASSERT_TRUE(notify.WaitFor("STOPPING=1", 30000, &seen)) << seen.toStdString();
+  ASSERT_TRUE(run.Finish());
+  EXPECT_FALSE(run.Crashed());
+  EXPECT_EQ(run.ExitCode(), 0) << run.Error().toStdString();
+  EXPECT_TRUE(Settings().contains(u"Stop="_s));
+}
+
+TEST_F(HostProcessTest, SecondInstanceRunsBesideTheFirst)
+{
+  ProgramRun first(FHome.Path()), second(FHome.Path());
+  first.Start();
+  ASSERT_TRUE(first.WaitForError(u"Connection error for general."_s));
+  // "\INSTALL" is no switch: an ordinary start.
+  second.Start({u"\\INSTALL"_s});
+  ASSERT_TRUE(second.WaitForError(u"Connection error for general."_s)) << second.Error().toStdString();
+  EXPECT_TRUE(first.IsRunning());
+  EXPECT_TRUE(second.IsRunning());
+  for (ProgramRun* run : {&first, &second}) {
+    run->Signal(SIGTERM);
+    ASSERT_TRUE(run->Finish());
+    EXPECT_EQ(run->ExitCode(), 0);
+  }
+}

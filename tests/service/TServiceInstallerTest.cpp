@@ -1,0 +1,147 @@
+#include "service/TServiceInstaller.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNoSystemd =
+    u"System has not been booted with systemd as init system (PID 1). Can't operate."_s;
+
+}  // namespace
+
+// The program installs and removes its unit through systemctl; a stand-in systemctl placed first
+// on PATH records its arguments and, when asked, fails as it does where systemd is not running.
+class TServiceInstallerTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    QDir(FBin.Path()).mkdir(u"bin"_s);
+    FBin.Write(u"bin/systemctl"_s,
+               "#!/bin/sh\necho \"$*\" >> \"$STUB_LOG\"\n"
+               "if [ -n \"$STUB_FAIL\" ]; then echo \"$STUB_FAIL\" >&2; exit 1; fi\nexit 0\n");
+    ::chmod(QFile::encodeName(FBin.File(u"bin/systemctl"_s)).constData(), 0755);
+  }
+
+  std::unique_ptr<ProgramRun> Program(const QString& fail = {})
+  {
+    auto program = std::make_unique<ProgramRun>(FHome.Path());
+    ProgramRun& run = *program;
+    run.Environment().insert(u"PATH"_s, FBin.File(u"bin"_s) + u':' +
+                                            qEnvironmentVariable("PATH"));
+    run.Environment().insert(u"HBXMLEXPORT_UNITDIR"_s, FUnits.Path());
+    run.Environment().insert(u"STUB_LOG"_s, FBin.File(u"calls.log"_s));
+    if (!fail.isEmpty())
+      run.Environment().insert(u"STUB_FAIL"_s, fail);
+    return program;
+  }
+  QString Calls() const { return QString::fromUtf8(FBin.Read(u"calls.log"_s)); }
+  QString Unit() const { return QString::fromUtf8(FUnits.Read(u"HbXMLExport.service"_s)); }
+
+  TempFolder FHome, FBin, FUnits;
+};
+
+TEST_F(TServiceInstallerTest, InstallSilentWritesTheUnitEnablesItAndSaysNothing)
+{
+  auto program = Program();
+  ProgramRun& run = *program;
+  ASSERT_TRUE(run.Run({u"-install"_s, u"-silent"_s}));
+  EXPECT_EQ(run.ExitCode(), 0) << run.Error().toStdString();
+  EXPECT_EQ(run.Output(), QString());
+  EXPECT_EQ(run.Error(), QString());
+  EXPECT_EQ(Calls(), u"daemon-reload\nenable HbXMLExport.service\n"_s);
+
+  const QString unit = Unit();
+  const QString path = QFileInfo(ProgramRun::ProgramPath()).canonicalFilePath();
+  EXPECT_TRUE(unit.contains(u"\nType=notify\n"_s)) << unit.toStdString();
+  EXPECT_TRUE(unit.contains(u"\nExecStart=\""_s + path + u"\"\n"_s)) << unit.toStdString();
+  EXPECT_TRUE(unit.contains(u"\nEnvironment=\"HBXMLEXPORT_HOME="_s + FHome.Path() + u"\"\n"_s));
+  EXPECT_TRUE(unit.contains(u"\nDescription=Harbora XML Export\n"_s));
+  EXPECT_TRUE(unit.contains(u"\nRestart=on-failure\n"_s));
+  EXPECT_TRUE(unit.contains(u"\nWantedBy=multi-user.target\n"_s));
+  struct stat info;
+  ASSERT_EQ(::stat(QFile::encodeName(FUnits.File(u"HbXMLExport.service"_s)).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  // Install mode takes no instance lock and reads no settings.
+  EXPECT_TRUE(FHome.Entries().isEmpty()) << FHome.Entries().join(u' ').toStdString();
+}
+
+TEST_F(TServiceInstallerTest, UninstallRemovesTheUnitAndSaysSo)
+{
+  ASSERT_TRUE(Program()->Run({u"-INSTALL"_s, u"-SILENT"_s}));
+  auto program = Program();
+  ProgramRun& run = *program;
+  ASSERT_TRUE(run.Run({u"/UNINSTALL"_s}));
+  EXPECT_EQ(run.ExitCode(), 0) << run.Error().toStdString();
+  EXPECT_EQ(run.Output(), u"Service uninstalled successfully\n"_s);
+  EXPECT_FALSE(FUnits.Exists(u"HbXMLExport.service"_s));
+  EXPECT_TRUE(Calls().endsWith(u"disable HbXMLExport.service\ndaemon-reload\n"_s)) << Calls().toStdString();
+}
+
+TEST_F(TServiceInstallerTest, FailuresSayWhyAndLeaveNoUnit)
+{
+  struct Case
+  {
+    QStringList arguments;
+    QString fail;
+    bool hideSystemctl;
+    QString message;
+  };
+  const std::vector<Case> cases = {
+      {{u"-install"_s},
+       kNoSystemd,
+       false,
+       u"Service \"Harbora XML Export\" failed to install with error: \""_s + kNoSystemd + u"\"\n"_s},
+      {{u"-install"_s, u"-silent"_s},
+       {},
+       true,
+       u"Service \"Harbora XML Export\" failed to install with error: \"systemctl not found; "
+       "systemd is not available on this machine\"\n"_s},
+      {{u"/uninstall"_s},
+       {},
+       false,
+       u"Service \"Harbora XML Export\" failed to uninstall with error: \"the unit \""_s +
+           u"%1/HbXMLExport.service\" is not installed\"\n"_s},
+  };
+  for (const Case& c : cases) {
+    auto program = Program(c.fail);
+    ProgramRun& run = *program;
+    if (c.hideSystemctl)
+      run.Environment().insert(u"PATH"_s, FHome.Path());
+    ASSERT_TRUE(run.Run(c.arguments));
+    EXPECT_NE(run.ExitCode(), 0);
+    EXPECT_EQ(run.Error(), c.message.contains(u"%1"_s) ? c.message.arg(FUnits.Path()) : c.message);
+    EXPECT_EQ(run.Output(), QString());
+    EXPECT_TRUE(FUnits.Entries().isEmpty()) << FUnits.Entries().join(u' ').toStdString();
+  }
+}
+
+TEST_F(TServiceInstallerTest, InstalledSuccessTextWithoutSilent)
+{
+  auto program = Program();
+  ProgramRun& run = *program;
+  ASSERT_TRUE(run.Run({u"/install"_s}));
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(run.Output(), u"Service installed successfully\n"_s);
+}
+
+TEST(ServiceUnitText, QuotesWhatSystemdWouldReadOtherwise)
+{
+  ServiceInstallOptions options;
+  options.ExecutablePath = u"/opt/hb 100%/bin/$HbXMLExport"_s;
+  options.HomeFolder = u"/srv/a \"b\""_s;
+  QString text;
+  ASSERT_TRUE(ServiceUnitText(options, text));
+  EXPECT_TRUE(text.contains(u"ExecStart=\"/opt/hb 100%%/bin/$$HbXMLExport\"\n"_s)) << text.toStdString();
+  EXPECT_TRUE(text.contains(u"Environment=\"HBXMLEXPORT_HOME=/srv/a \\\"b\\\"\"\n"_s)) << text.toStdString();
+  options.HomeFolder = u"/srv/a\nExecStartPre=/bin/evil"_s;
+  EXPECT_FALSE(ServiceUnitText(options, text));
+}
