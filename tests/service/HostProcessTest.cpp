@@ -78,7 +78,8 @@ TEST_F(HostProcessTest, ReachableBackOfficeIsConnectedTwiceAndTheStartRecorded)
 
 TEST_F(HostProcessTest, ForeignSettingsFileStaysByteIdentical)
 {
-  const QByteArray garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR binary", 26);
+  static const char bytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR binary";
+  const QByteArray garbage(bytes, sizeof bytes - 1);
   FHome.Write(u"HbDataProvider.INI"_s, garbage);
   ProgramRun run(FHome.Path());
   run.Start();
