@@ -2,7 +2,9 @@
 set(body "")
 list(SORT FILES)
 foreach(file ${FILES})
-  get_filename_component(name ${file} NAME_WE)
+  # The name is the path below the templates' folder without ".sql": "TQry", "session/Common".
+  file(RELATIVE_PATH name ${ROOT} ${file})
+  string(REGEX REPLACE "\\.sql$" "" name "${name}")
   file(READ ${file} text)
   string(FIND "${text}" ")hbsql\"" clash)
   if(NOT clash EQUAL -1)

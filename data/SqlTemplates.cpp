@@ -1,5 +1,7 @@
 #include "data/SqlTemplates.h"
 
+#include "data/db/SessionScripts.h"
+
 #include <stdexcept>
 
 const QString& SqlTemplate(const QString& name)
@@ -8,4 +10,15 @@ const QString& SqlTemplate(const QString& name)
     if (entry.Name == name)
       return entry.Text;
   throw std::out_of_range("no SQL template named " + name.toStdString());
+}
+
+void UseEmbeddedSessionScripts()
+{
+  db::SetSessionScriptLookup([](const QString& name) -> const QString* {
+    const QString key = QStringLiteral("session/") + name;
+    for (const SqlTemplateEntry& entry : SqlTemplateTable())
+      if (entry.Name == key)
+        return &entry.Text;
+    return nullptr;
+  });
 }

@@ -8,6 +8,7 @@
 #include "applib/ui/GuardedApplication.h"
 #include "applib/ui/PlainMessageBox.h"
 #include "common/HomeFolder.h"
+#include "data/SqlTemplates.h"
 #include "exporter/TMainForm.h"
 #include "exporter/ui/TMainFormWindow.h"
 #include "service/HostEnvironment.h"
@@ -25,6 +26,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv)
 {
   std::signal(SIGPIPE, SIG_IGN);
+  UseEmbeddedSessionScripts();
   QStringList arguments;
   for (int i = 1; i < argc; ++i)
     arguments.push_back(QString::fromLocal8Bit(argv[i]));

@@ -1,6 +1,7 @@
 #include "data/db/Command.h"
 
 #include "data/db/EDatabaseError.h"
+#include "data/db/SessionScripts.h"
 #include "data/db/SqlScanner.h"
 
 #include <libpq-fe.h>
@@ -90,6 +91,7 @@ void Command::SetSQL(QString sql)
   FMacros.clear();
   FStatements.clear();
   FCompiled = false;
+  FSessionScripts = SessionScriptsOf(FSQL);
   const SqlScan scan = ScanSql(FSQL);
   for (const SqlScan::Token& macro : scan.Macros)
     if (!HasMacro(macro.Name))
@@ -247,8 +249,25 @@ ResultPtr Command::RunOne(Prepared& statement)
   return ResultPtr(result);
 }
 
+void Command::InstallSessionScripts()
+{
+  for (const QString& name : FSessionScripts) {
+    if (FConnection.HasSessionScript(name))
+      continue;
+    const QString* text = FindSessionScript(name);
+    if (!text)
+      throw EDatabaseError(u"Session script %1 of %2 is not known"_s.arg(name, FName));
+    PGconn* handle = FConnection.Handle();
+    PGresult* result = PQexec(handle, text->toUtf8().constData());
+    CheckResult(result, handle);
+    PQclear(result);
+    FConnection.MarkSessionScript(name);
+  }
+}
+
 ResultPtr Command::RunStatements()
 {
+  InstallSessionScripts();
   FOutcomes.clear();
   ResultPtr last;
   for (Prepared& statement : FStatements) {

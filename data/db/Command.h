@@ -34,6 +34,9 @@ struct StatementOutcome
 // templates keep a comment. Naming a parameter or macro that the template does not hold is an
 // error.
 //
+// A template may name session scripts on its first line (see SessionScripts.h); they are
+// installed before it runs whenever its session lacks them.
+//
 // A session lost during a run is re-established once. With repeating on (the default) the whole
 // command is then run again from its first statement, since the session's temporary tables went
 // with the old session; with repeating off the error is raised, flagged as a lost connection,
@@ -87,6 +90,7 @@ private:
   };
 
   void Compile();
+  void InstallSessionScripts();
   ResultPtr RunStatements();
   ResultPtr RunOne(Prepared& statement);
   void Deallocate();
@@ -96,6 +100,7 @@ private:
   QString FName;
   std::vector<Param> FParams;
   std::vector<MacroValue> FMacros;
+  QStringList FSessionScripts;
   std::vector<Prepared> FStatements;
   std::vector<StatementOutcome> FOutcomes;
   bool FCompiled = false;

@@ -173,6 +173,7 @@ Status Connection::Connect()
   }
   PQsetNoticeProcessor(handle, DropNotice, nullptr);
   FHandle = handle;
+  FSessionScripts.clear();
   FOwner = std::this_thread::get_id();
   ++FGeneration;
   return Status::Ok();

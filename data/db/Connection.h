@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
 #include <thread>
 
@@ -49,6 +51,10 @@ public:
   int BackendPid() const;
   PGconn* Handle() const { return FHandle; }
 
+  // Session scripts installed in the current session; a connect starts with none.
+  bool HasSessionScript(const QString& name) const { return FSessionScripts.contains(name); }
+  void MarkSessionScript(const QString& name) { FSessionScripts.push_back(name); }
+
   // Checks (in debug builds) that the calling thread owns the connection.
   void AssertOwner() const;
   bool IsOwnerThread() const;
@@ -62,6 +68,7 @@ private:
   PGconn* FHandle = nullptr;
   quint64 FGeneration = 0;
   std::thread::id FOwner;
+  QStringList FSessionScripts;
   bool FInHook = false;
 };
 

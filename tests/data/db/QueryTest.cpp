@@ -1,5 +1,6 @@
 #include "data/db/EDatabaseError.h"
 #include "data/db/Query.h"
+#include "data/db/SessionScripts.h"
 #include "data/db/Statement.h"
 #include "tests/support/DatabaseTest.h"
 
@@ -249,4 +250,34 @@ TEST_F(QueryTest, LostSessionIsReconnectedOnceAndTheCommandRepeated)
     EXPECT_TRUE(e.IsConnectionLost());
     EXPECT_TRUE(e.Message().contains(u"reconnect failed"_s)) << e.what();
   }
+}
+
+TEST_F(QueryTest, SessionScriptsAreInstalledWhenTheSessionLacksThem)
+{
+  const QString script =
+      u"create or replace function pg_temp.Answer() returns integer language sql as $$ select "
+      "42 $$;\ninsert into pg_temp.Installs values (1);"_s;
+  db::SetSessionScriptLookup([&](const QString& name) -> const QString* {
+    return name == u"Answer"_s ? &script : nullptr;
+  });
+  Query setUp(FConnection, u"create temp table if not exists Installs (x integer)"_s);
+  setUp.Open();
+  Query q(FConnection,
+          u"-- session: Answer\nselect pg_temp.Answer() as a, (select count(*) from "
+          "pg_temp.Installs) as installs"_s);
+  for (int run = 0; run < 2; ++run) {
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"a").AsInteger(), 42);
+    EXPECT_EQ(q.FieldByName(u"installs").AsInteger(), 1);  // once per session
+  }
+  // A new session lacks the script; it is installed again before the repeat.
+  FConnection.SetAfterConnect([&](Connection&) { setUp.Open(); });
+  KillSession(FConnection);
+  q.Open();
+  EXPECT_EQ(q.FieldByName(u"a").AsInteger(), 42);
+  EXPECT_EQ(q.FieldByName(u"installs").AsInteger(), 1);
+
+  Query unknown(FConnection, u"--session: Missing, Answer\nselect 1"_s);
+  EXPECT_THROW(unknown.Open(), EDatabaseError);
+  db::SetSessionScriptLookup({});
 }
