@@ -1,5 +1,6 @@
 #include "data/TSettingsIni.h"
 #include "tests/support/EventLogCapture.h"
+#include "tests/support/FaultyFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFileInfo>
@@ -11,44 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A file system that fails one chosen step of a save.
-class FailingFiles : public FileAccess
-{
-public:
-  enum Step { none, write, fsync, rename };
-  Step Fail = none;
-  int Writes = 0;
-
-  ssize_t Write(int fd, const void* data, size_t size) override
-  {
-    ++Writes;
-    if (Fail == write) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return FileAccess::Write(fd, data, size);
-  }
-  int Fsync(int fd) override
-  {
-    if (Fail == fsync) {
-      errno = EIO;
-      return -1;
-    }
-    return FileAccess::Fsync(fd);
-  }
-  int Rename(const QByteArray& from, const QByteArray& to) override
-  {
-    if (Fail == rename) {
-      errno = EACCES;
-      return -1;
-    }
-    return FileAccess::Rename(from, to);
-  }
-};
-
-}  // namespace
 
 class TSettingsIniTest : public ::testing::Test
 {
@@ -158,10 +121,10 @@ TEST_F(TSettingsIniTest, FileWithoutReadRightsIsNeverOverwritten)
 
 TEST_F(TSettingsIniTest, FailedSaveKeepsTheOldBytesAndNoTemporaryFile)
 {
-  for (FailingFiles::Step step : {FailingFiles::write, FailingFiles::fsync, FailingFiles::rename}) {
+  for (FaultyFiles::Step step : {FaultyFiles::write, FaultyFiles::fsync, FaultyFiles::rename}) {
     TempFolder home;
     home.Write(u"HbDataProvider.INI"_s, "[DB Settings]\nServerName=old\n");
-    FailingFiles files;
+    FaultyFiles files;
     files.Fail = step;
     TSettingsIni ini(home.File(u"HbDataProvider.INI"_s), FKey, files);
     const Status written = ini.WriteString(u"DB Settings"_s, u"ServerName"_s, u"new"_s);

@@ -1,0 +1,1 @@
+select * From HbQMXMLExpParams order by StyleNo
