@@ -9,6 +9,7 @@
 #include "data/db/EDatabaseError.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -133,4 +134,73 @@ db::ConnectionSettings TDM::ReadOnlyConnectionSettings() const
     settings.Password = Password2;
   }
   return settings;
+}
+
+bool TDM::CheckExportPath(QString& FilePath, QString& URL) const
+{
+  if (FilePath.isEmpty() || !QFileInfo(FilePath).isDir())
+    return false;
+  FilePath = RemoveTrailingSlashes(FilePath);
+  while (URL.endsWith(u'/'))
+    URL.chop(1);
+  return true;
+}
+
+void TDM::SQLXMLExportBeforePost(int Style,
+                                 std::vector<std::pair<TJobFieldIndex, QVariant>>& Fields)
+{
+  // The row as it will be posted: its stored values with the edits over them.
+  const std::optional<TJobRow> stored = MemXMLExport.RowOfStyle(Style);
+  TJobRow row = stored ? *stored : TJobRow::Default(Style);
+  for (const auto& [field, value] : Fields)
+    row.Values[field] = value;
+  auto set = [&Fields](TJobFieldIndex field, QVariant value) {
+    for (auto& [f, v] : Fields)
+      if (f == field) {
+        v = std::move(value);
+        return;
+      }
+    Fields.emplace_back(field, std::move(value));
+  };
+
+  QString filePath = row.Text(fiFilePath);
+  QString url = row.Text(fiURL);
+  if (CheckExportPath(filePath, url)) {
+    if (filePath != row.Text(fiFilePath))
+      set(fiFilePath, filePath);
+    if (url != row.Text(fiURL))
+      set(fiURL, url);
+  } else {
+    // A job without an existing folder cannot be active.
+    set(fiActive, 0);
+  }
+  // Style 3 keeps no early-booking time.
+  if (Style == 3)
+    set(fiPEBExportTime, QVariant());
+  LastStyle = static_cast<qint16>(Style);
+}
+
+Status TDM::SQLXMLExportAfterPost()
+{
+  const Status saved = MemXMLExport.Save();
+  if (FHost) {
+    for (int style : {1, 2, 4, 7, 8, 9, 10, 11})
+      if (const std::optional<TJobRow> row = MemXMLExport.RowOfStyle(style))
+        FHost->SetRunNowButtonVisible(style, row->Int(fiActive) == 1);
+    FHost->SetParams(u"XML"_s, LastStyle);
+  }
+  return saved;
+}
+
+Status TDM::PostJobRow(int Style, std::vector<std::pair<TJobFieldIndex, QVariant>> Fields)
+{
+  const bool quiet = FHost && FHost->isLoad();
+  if (!quiet)
+    SQLXMLExportBeforePost(Style, Fields);
+  const Status written = MemXMLExport.PostFields(Style, Fields);
+  if (!written)
+    return written;
+  if (quiet)
+    return Status::Ok();
+  return SQLXMLExportAfterPost();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TJobTable.h"
+#include "data/TParamTable.h"
 #include "data/TSettingsIni.h"
 #include "data/db/Connection.h"
 #include "data/db/ConnectionSettings.h"
@@ -46,6 +48,11 @@ public:
   // Shutdown: releases the settings object; later writes (a reconnect's start time) are ignored.
   void ReleaseSettings();
 
+  // Posts the edited fields of a style's job row (the operator's edit): the before-post handler,
+  // the write, then the after-post handler. With the host's isLoad set only the write runs.
+  // The after-post steps all run even when the save fails; the save's error is returned.
+  Status PostJobRow(int Style, std::vector<std::pair<TJobFieldIndex, QVariant>> Fields);
+
   // The copies a launcher hands to a worker.
   db::ConnectionSettings MainConnectionSettings() const;
   db::ConnectionSettings ReadOnlyConnectionSettings() const;
@@ -77,11 +84,23 @@ public:
   db::Query TmpQry;
   db::Statement TQry;
 
+  // The job table and the parameter table.
+  TJobTable MemXMLExport;
+  TParamTable HbPrmQry;
+
 private:
+  // Validates and normalises the export folder and URL of the row being posted: false when the
+  // folder is empty or does not exist; trailing "/" removed (a lone "/" stays), and every
+  // trailing "/" of the URL.
+  bool CheckExportPath(QString& FilePath, QString& URL) const;
+  void SQLXMLExportBeforePost(int Style, std::vector<std::pair<TJobFieldIndex, QVariant>>& Fields);
+  Status SQLXMLExportAfterPost();
+
   bool CheckConnection(db::Connection& connection, const QString& server, const QString& database,
                        qint16 authentication, const QString& user, const QString& password);
 
   TDMHost* FHost;
   QString FCustomRecID;
   bool FInAfterConnect = false;
+  qint16 LastStyle = 0;
 };

@@ -4,10 +4,13 @@
 #include "applib/EventLog.h"
 #include "applib/ProcessExit.h"
 #include "common/DateTimeText.h"
+#include "common/HomeFolder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +104,33 @@ void TMainForm::AppInitialize(bool FromService)
         EventLog::Instance().Write(EventType::etWarning, kServiceName, written.Message());
     }
   }
+
+  LoadTables();
+}
+
+void TMainForm::LoadTables()
+{
+  // isLoad keeps the data module's post handlers quiet while the table is built; it is cleared
+  // however this ends, since left set it would mute every later post.
+  FIsLoad = true;
+  struct ClearAtEnd
+  {
+    bool& flag;
+    ~ClearAtEnd() { flag = false; }
+  } clearAtEnd{FIsLoad};
+
+  XMLExportFile = JoinPath(FHomeFolder, QString::fromLatin1(TJobTable::kFileName));
+  const Status loaded = DM->MemXMLExport.Load(XMLExportFile);
+  if (!loaded)
+    throw std::runtime_error(loaded.Message().toStdString());
+  // Without a passed check the registration id is unknown: no row is touched.
+  if (!SQLChk)
+    DM->MemXMLExport.ApplyClientSwitches(
+        TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle8Clients),
+        TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle9Clients));
+  const Status params = DM->HbPrmQry.Load(DM->MSConnection);
+  if (!params)
+    throw std::runtime_error(params.Message().toStdString());
 }
 
 void TMainForm::ShutDownExport()

@@ -26,8 +26,9 @@ public:
   explicit TMainForm(QString homeFolder);
   ~TMainForm() override;
 
-  // The initialisation: settings, both connection checks, the write-back of the main pair.
-  // Errors of a later step raise; the caller decides what the mode does with them.
+  // The initialisation: settings, both connection checks, the write-back of the main pair, the
+  // job table and the parameter table. Errors of a later step raise; the caller decides what the
+  // mode does with them.
   void AppInitialize(bool FromService);
 
   // Writes [Start&Stop] Stop, releases the settings object and stops the style timers, on the
@@ -36,6 +37,7 @@ public:
   void ShutDownExport();
 
   void SetCustomRecID(const QString& CustomRecID) override;
+  bool isLoad() const override { return FIsLoad; }
 
   // Ends the process; tests replace it.
   std::function<void(int)> ExitProcess;
@@ -47,6 +49,7 @@ public:
   QString XmlImageFilesPath;
   QString XmlImageFilesUrl;
   QString CustomRecID;
+  QString XMLExportFile;
   qint32 ThrCount = 0;
 
   std::unique_ptr<TDM> DM;
@@ -57,6 +60,10 @@ public:
 private:
   void ShutDownOnMainThread();
 
+  // Step 12: the job table and the parameter table. Raises when either cannot be read.
+  void LoadTables();
+
   QString FHomeFolder;
   bool FShutDown = false;
+  bool FIsLoad = false;
 };

@@ -119,6 +119,10 @@ void Connection::Close()
 Status Connection::Connect()
 {
   Close();
+  // Without a database name libpq would pick one from the environment; a connection that was
+  // never configured must not quietly reach some other database.
+  if (FSettings.DataBaseName.isEmpty())
+    return Status::Error(u"no database name is set"_s);
   const ServerAddress address = SplitServerName(FSettings.ServerName);
 
   // Explicit keywords only: no value is ever parsed as a connection string.

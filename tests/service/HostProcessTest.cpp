@@ -24,6 +24,15 @@ protected:
                  u"\nDataBaseName="_s + Db().Name() + u"\nAuthentication=1\n"_s)
                     .toUtf8());
   }
+  // Waits until both checks have connected and the start time is in the file.
+  void WaitUntilConnected(ProgramRun& run) const
+  {
+    QElapsedTimer clock;
+    clock.start();
+    while ((SessionsOfTheProgram() < 2 || !Settings().contains(u"Start="_s)) &&
+           clock.elapsed() < 30000 && run.IsRunning())
+      run.WaitForError(u"never printed"_s, 100);
+  }
   int SessionsOfTheProgram() const
   {
     return Db().Scalar(u"select count(*) from pg_stat_activity where application_name = "
@@ -34,25 +43,40 @@ protected:
   TempFolder FHome;
 };
 
-TEST_F(HostProcessTest, FirstStartWithoutSettingsWritesTheDefaultsAndLogsTheFailure)
+TEST_F(HostProcessTest, FirstStartWithoutSettingsWritesTheDefaultsAndEndsOnTheParameterTable)
 {
   ProgramRun run(FHome.Path());
+  ASSERT_TRUE(run.Run({}));
+  EXPECT_FALSE(run.Crashed());
+  EXPECT_EQ(run.ExitCode(), 1) << run.Error().toStdString();
+  const QString& log = run.Error();
+  const qsizetype general = log.indexOf(u"HbXMLExport: error: Connection error for general."_s);
+  const qsizetype params = log.indexOf(u": error: Cannot read HbQMXMLExpParams: "_s);
+  EXPECT_GE(general, 0) << log.toStdString();
+  EXPECT_GT(params, general) << log.toStdString();
+  EXPECT_EQ(Settings(), u"[DB Settings]\nServerName="_s + GetLocalComputerName() +
+                            u"\nDataBaseName=\nAuthentication=1\n"_s);
+  EXPECT_TRUE(FHome.Exists(u"HbXMLExportSERV"_s));
+  EXPECT_FALSE(FHome.Exists(u"XMLExport.qmf"_s));
+}
+
+TEST_F(HostProcessTest, StopWritesTheStopTimeAndExitsCleanly)
+{
+  WriteSettingsForTheTestDatabase();
+  ProgramRun run(FHome.Path());
   run.Start();
-  ASSERT_TRUE(run.WaitForError(u"HbXMLExport: error: Connection error for general."_s))
-      << run.Error().toStdString();
+  WaitUntilConnected(run);
   run.Signal(SIGTERM);
   ASSERT_TRUE(run.Finish());
   EXPECT_FALSE(run.Crashed());
   EXPECT_EQ(run.ExitCode(), 0) << run.Error().toStdString();
-  const QString settings = Settings();
-  EXPECT_TRUE(settings.startsWith(u"[DB Settings]\nServerName="_s + GetLocalComputerName() +
-                                  u"\nDataBaseName=\nAuthentication=1\n"_s))
-      << settings.toStdString();
-  EXPECT_TRUE(QRegularExpression(u"\\[Start&Stop\\]\nStop=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s)
-                  .match(settings)
+  EXPECT_TRUE(QRegularExpression(u"\\[Start&Stop\\]\nStart=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"
+                                 "Stop=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s)
+                  .match(Settings())
                   .hasMatch())
-      << settings.toStdString();
-  EXPECT_TRUE(FHome.Exists(u"HbXMLExportSERV"_s));
+      << Settings().toStdString();
+  // The job table is written only by its save points, none of which ran.
+  EXPECT_FALSE(FHome.Exists(u"XMLExport.qmf"_s));
 }
 
 TEST_F(HostProcessTest, ReachableBackOfficeIsConnectedTwiceAndTheStartRecorded)
@@ -60,11 +84,7 @@ TEST_F(HostProcessTest, ReachableBackOfficeIsConnectedTwiceAndTheStartRecorded)
   WriteSettingsForTheTestDatabase();
   ProgramRun run(FHome.Path());
   run.Start();
-  // Both checks have run once the start time is in the file and two sessions are open.
-  QElapsedTimer clock;
-  clock.start();
-  while ((SessionsOfTheProgram() < 2 || !Settings().contains(u"Start="_s)) && clock.elapsed() < 30000)
-    run.WaitForError(u"never printed"_s, 100);
+  WaitUntilConnected(run);
   EXPECT_EQ(SessionsOfTheProgram(), 2);
   EXPECT_TRUE(QRegularExpression(u"\\[Start&Stop\\]\nStart=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s)
                   .match(Settings())
@@ -82,11 +102,8 @@ TEST_F(HostProcessTest, ForeignSettingsFileStaysByteIdentical)
   const QByteArray garbage(bytes, sizeof bytes - 1);
   FHome.Write(u"HbDataProvider.INI"_s, garbage);
   ProgramRun run(FHome.Path());
-  run.Start();
-  ASSERT_TRUE(run.WaitForError(u"Connection error for general."_s)) << run.Error().toStdString();
-  run.Signal(SIGTERM);
-  ASSERT_TRUE(run.Finish());
-  EXPECT_EQ(run.ExitCode(), 0);
+  ASSERT_TRUE(run.Run({}));
+  EXPECT_EQ(run.ExitCode(), 1);
   EXPECT_EQ(FHome.Read(u"HbDataProvider.INI"_s), garbage);
   EXPECT_TRUE(run.Error().contains(u"Cannot read settings file"_s)) << run.Error().toStdString();
 }
@@ -113,14 +130,19 @@ TEST_F(HostProcessTest, ServiceModeReportsReadyAfterTheInitialisationAndStopsOnS
 
 TEST_F(HostProcessTest, SecondInstanceRunsBesideTheFirst)
 {
+  WriteSettingsForTheTestDatabase();
   ProgramRun first(FHome.Path()), second(FHome.Path());
   first.Start();
-  ASSERT_TRUE(first.WaitForError(u"Connection error for general."_s));
-  // "\INSTALL" is no switch: an ordinary start.
+  WaitUntilConnected(first);
+  // A backslash introduces no switch: an ordinary start.
   second.Start({u"\\INSTALL"_s});
-  ASSERT_TRUE(second.WaitForError(u"Connection error for general."_s)) << second.Error().toStdString();
+  QElapsedTimer clock;
+  clock.start();
+  while (SessionsOfTheProgram() < 4 && clock.elapsed() < 30000 && second.IsRunning())
+    second.WaitForError(u"never printed"_s, 100);
+  EXPECT_EQ(SessionsOfTheProgram(), 4);
   EXPECT_TRUE(first.IsRunning());
-  EXPECT_TRUE(second.IsRunning());
+  EXPECT_TRUE(second.IsRunning()) << second.Error().toStdString();
   for (ProgramRun* run : {&first, &second}) {
     run->Signal(SIGTERM);
     ASSERT_TRUE(run->Finish());
