@@ -149,3 +149,22 @@ TEST_F(HostProcessTest, SecondInstanceRunsBesideTheFirst)
     EXPECT_EQ(run->ExitCode(), 0);
   }
 }
+
+TEST_F(HostProcessTest, UnreadableJobTableEndsTheStartAndStaysAsItWas)
+{
+  WriteSettingsForTheTestDatabase();
+  QByteArray noise(4096, 0);
+  for (int i = 0; i < noise.size(); ++i)
+    noise[i] = char((i * 2654435761u) >> 13);
+  FHome.Write(u"XMLExport.qmf"_s, noise);
+  ProgramRun run(FHome.Path());
+  ASSERT_TRUE(run.Run({}));
+  EXPECT_EQ(run.ExitCode(), 1);
+  EXPECT_TRUE(run.Error().contains(u": error: Cannot read job table file \""_s +
+                                   FHome.File(u"XMLExport.qmf"_s) +
+                                   u"\": file is not a database"_s))
+      << run.Error().toStdString();
+  EXPECT_EQ(FHome.Read(u"XMLExport.qmf"_s), noise);
+  EXPECT_EQ(FHome.Entries(), (QStringList{u"HbDataProvider.INI"_s, u"HbXMLExportSERV"_s,
+                                          u"XMLExport.qmf"_s}));
+}
