@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+
+// The scheduler's clock: wall time (local) and a monotonic count in milliseconds. Tests hand in
+// a manual clock that they step; every "now" of the scheduler (LastRun, log lines, the stop time,
+// the daily test) comes from it.
+class Clock
+{
+public:
+  virtual ~Clock() = default;
+  virtual QDateTime Now() const = 0;
+  virtual qint64 MonotonicMs() const = 0;
+};
+
+// The real clock.
+class SystemClock : public Clock
+{
+public:
+  QDateTime Now() const override;
+  qint64 MonotonicMs() const override;
+
+  static SystemClock& Instance();
+};
