@@ -1,0 +1,42 @@
+#include "exporter/TWorkerThread.h"
+
+#include "applib/AppLib.h"
+
+#include <QCoreApplication>
+
+#include <pthread.h>
+
+using namespace Qt::StringLiterals;
+
+TWorkerThread::TWorkerThread(QString name, std::unique_ptr<TWorker> worker,
+                             std::function<void()> onEnd)
+    : FName(std::move(name)), FWorker(std::move(worker)), FOnEnd(std::move(onEnd))
+{
+  FThread = std::thread([this] { Body(); });
+}
+
+TWorkerThread::~TWorkerThread()
+{
+  if (FThread.joinable())
+    FThread.join();
+}
+
+QByteArray TWorkerThread::ThreadName(const QString& name)
+{
+  return name.toUtf8().left(15);
+}
+
+void TWorkerThread::Body()
+{
+  pthread_setname_np(pthread_self(), ThreadName(FName).constData());
+  try {
+    FWorker->Execute();
+  } catch (const std::exception& error) {
+    LogServiceError(QString::fromUtf8(error.what()));
+  } catch (...) {
+    LogServiceError(u"Unknown exception in "_s + FName);
+  }
+  FFinished = true;
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, FOnEnd, Qt::QueuedConnection);
+}
