@@ -5,59 +5,222 @@
 #include "applib/ProcessExit.h"
 #include "common/DateTimeText.h"
 #include "common/HomeFolder.h"
+#include "exporter/InitUi.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QProcess>
 #include <QThread>
 
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
-TMainForm::TMainForm(QString homeFolder)
-    : ExitProcess([](int code) { EndProcess(code); }), FHomeFolder(std::move(homeFolder))
+namespace {
+
+const QString kDBSettings = u"DB Settings"_s;
+const QString kDBSettings2 = u"DB Settings2"_s;
+
+enum class TLaunchKind { lkNormal, lkEarlyBooking, lkPool5, lkDaily, lkPool10, lkStyle11 };
+
+}  // namespace
+
+// One launcher: what it starts and what differs from the common steps.
+struct TMainForm::TLauncher
 {
+  int Style;
+  TRunVariant Variant;
+  TLaunchKind Kind;
+  QString ClassName;
+  bool WarmUp;
+  bool CopiesErrMail;
+};
+
+const std::vector<TMainForm::TLauncher>& TMainForm::Launchers()
+{
+  using L = TMainForm::TLauncher;
+  static const std::vector<L> table = [] {
+    std::vector<L> t;
+    for (int style : {1, 2, 3, 4, 6, 7})
+      t.push_back({style, TRunVariant::rvNormal, TLaunchKind::lkNormal,
+                   u"TPriceListXMLStyle%1"_s.arg(style), true, false});
+    t.push_back({5, TRunVariant::rvNormal, TLaunchKind::lkPool5, u"TPriceListXMLStyle5"_s, true,
+                 false});
+    for (int style = 1; style <= 7; ++style)
+      t.push_back({style, TRunVariant::rvEarlyBooking, TLaunchKind::lkEarlyBooking,
+                   u"TPriceListXMLStyleEB%1"_s.arg(style), true, true});
+    t.push_back({8, TRunVariant::rvNormal, TLaunchKind::lkDaily, u"TPriceListXMLStyle8"_s, false,
+                 true});
+    t.push_back({9, TRunVariant::rvNormal, TLaunchKind::lkDaily, u"TPriceListXMLStyle9"_s, false,
+                 true});
+    t.push_back({10, TRunVariant::rvNormal, TLaunchKind::lkPool10, u"TPriceListXMLStyle10"_s,
+                 true, false});
+    t.push_back({11, TRunVariant::rvNormal, TLaunchKind::lkStyle11, u"TPriceListXMLStyle11"_s,
+                 false, false});
+    t.push_back({11, TRunVariant::rvEarlyBooking, TLaunchKind::lkDaily,
+                 u"TPriceListXMLStyleEB11"_s, false, false});
+    return t;
+  }();
+  return table;
 }
 
-TMainForm::~TMainForm() = default;
+namespace {
+
+// The run-now buttons: caption, the style it launches, and the styles whose runs it waits for
+// (0: it needs its own timer on instead).
+struct TButton
+{
+  QString Caption;
+  int Style;
+  TRunVariant Variant;
+  int NoRunUpTo;
+};
+
+const std::vector<TButton>& Buttons()
+{
+  static const std::vector<TButton> buttons = {
+      {u"PEB TourIndex"_s, 1, TRunVariant::rvEarlyBooking, 4},
+      {u"PEB Merlin"_s, 2, TRunVariant::rvEarlyBooking, 7},
+      {u"PEB Only Hotel"_s, 4, TRunVariant::rvEarlyBooking, 6},
+      {u"PEB INVIA"_s, 7, TRunVariant::rvEarlyBooking, 7},
+      {u"G7"_s, 8, TRunVariant::rvNormal, 0},
+      {u"Corvid"_s, 9, TRunVariant::rvNormal, 0},
+      {u"Hotel Sales"_s, 10, TRunVariant::rvNormal, -1},
+      {u"Cache Hotel Allotments"_s, 11, TRunVariant::rvNormal, -1},
+  };
+  return buttons;
+}
+
+QString ButtonOfStyle(int style)
+{
+  for (const TButton& button : Buttons())
+    if (button.Style == style)
+      return button.Caption;
+  return {};
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QString homeFolder, const Clock& clock, TimerService& timers,
+                     const TWorkerRegistry& registry)
+    : ExitProcess([](int code) { EndProcess(code); }),
+      RestartProgram(ExecutablePath()),
+      FHomeFolder(std::move(homeFolder)),
+      FClock(clock),
+      FTimers(timers),
+      FRegistry(registry),
+      FInitUi(&HeadlessInitUi::Instance())
+{
+  CreateTimers();
+}
+
+TMainForm::~TMainForm()
+{
+  // Timers first: nothing may launch while the workers below are waited for.
+  FStyleTimers.clear();
+  FTimerSQL.reset();
+}
+
+void TMainForm::CreateTimers()
+{
+  for (const TLauncher& launcher : Launchers()) {
+    const QString name =
+        launcher.Style == 11 && launcher.Variant == TRunVariant::rvEarlyBooking
+            ? u"TimerXMLStyle11EB"_s
+            : (launcher.Variant == TRunVariant::rvEarlyBooking ? u"TimerXMLStyleEB%1"_s
+                                                                : u"TimerXMLStyle%1"_s)
+                  .arg(launcher.Style);
+    const TLauncher* entry = &launcher;
+    FStyleTimers[{launcher.Style, launcher.Variant}] = std::make_unique<StyleTimer>(
+        name, FTimers, FClock,
+        [this, entry](const std::vector<QDateTime>& ticks) { Launch(*entry, &ticks, false); });
+  }
+  FTimerSQL = std::make_unique<StyleTimer>(u"TimerSQL"_s, FTimers, FClock,
+                                           [this](const std::vector<QDateTime>&) { TimerSQLTimer(); });
+}
+
+StyleTimer& TMainForm::Timer(int Style, TRunVariant Variant)
+{
+  return *FStyleTimers.at({Style, Variant});
+}
+
+const TMainForm::TLauncher* TMainForm::FindLauncher(int Style, TRunVariant Variant) const
+{
+  for (const TLauncher& launcher : Launchers())
+    if (launcher.Style == Style && launcher.Variant == Variant)
+      return &launcher;
+  return nullptr;
+}
+
+bool TMainForm::IsRunning(int Style, TRunVariant Variant) const
+{
+  const auto it = FRunning.find({Style, Variant});
+  return it != FRunning.end() && it->second;
+}
+
+bool TMainForm::IsStyleRunning(int Style) const
+{
+  return IsRunning(Style, TRunVariant::rvNormal) || IsRunning(Style, TRunVariant::rvEarlyBooking);
+}
 
 void TMainForm::SetCustomRecID(const QString& id)
 {
   CustomRecID = id;
 }
 
-void TMainForm::AppInitialize(bool FromService)
+void TMainForm::SetRunNowButtonVisible(int Style, bool Visible)
 {
-  EnableTry = false;
-  struct EnableAtEnd
-  {
-    bool& flag;
-    ~EnableAtEnd() { flag = true; }
-  } enableAtEnd{EnableTry};
-  FFromService = FromService;
+  const QString caption = ButtonOfStyle(Style);
+  if (caption.isEmpty() || FButtons[caption] == Visible)
+    return;
+  FButtons[caption] = Visible;
+  Q_EMIT RunNowButtonsChanged();
+}
 
-  isFirstXML = true;
-  AppStarted = true;
+bool TMainForm::IsRunNowVisible(const QString& Caption) const
+{
+  const auto it = FButtons.find(Caption);
+  return it != FButtons.end() && it->second;
+}
 
-  DM = std::make_unique<TDM>(this, FHomeFolder);
+void TMainForm::AddLogLine(const QString& line)
+{
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread()) {
+    QMetaObject::invokeMethod(this, [this, line] { AddLogLine(line); }, Qt::QueuedConnection);
+    return;
+  }
+  if (FHasWindow)
+    Q_EMIT LogLine(line);
+  else
+    EventLog::Instance().Write(EventType::etInformation, kServiceName, line);
+}
+
+void TMainForm::ClearLog()
+{
+  Q_EMIT LogCleared();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Initialisation
+
+void TMainForm::ReadSettings()
+{
   TSettingsIni& ini = *DM->SettingsIni;
-
   const QString computer = GetLocalComputerName();
   DM->ServerName = computer;
 
-  const QString db1 = u"DB Settings"_s;
-  DM->ServerName = ini.ReadString(db1, u"ServerName"_s, computer);
-  DM->DataBaseName = ini.ReadString(db1, u"DataBaseName"_s, QString());
-  DM->Authentication = ini.ReadInteger(db1, u"Authentication"_s, 1);
-  DM->UserName = ini.ReadString(db1, u"UserName"_s, QString());
-  DM->Password = ini.ReadProtected(db1, u"Password"_s);
+  DM->ServerName = ini.ReadString(kDBSettings, u"ServerName"_s, computer);
+  DM->DataBaseName = ini.ReadString(kDBSettings, u"DataBaseName"_s, QString());
+  DM->Authentication = ini.ReadInteger(kDBSettings, u"Authentication"_s, 1);
+  DM->UserName = ini.ReadString(kDBSettings, u"UserName"_s, QString());
+  DM->Password = ini.ReadProtected(kDBSettings, u"Password"_s);
 
-  const QString db2 = u"DB Settings2"_s;
-  DM->ServerName2 = ini.ReadString(db2, u"ServerName"_s, computer);
-  DM->DataBaseName2 = ini.ReadString(db2, u"DataBaseName"_s, QString());
-  DM->Authentication2 = ini.ReadInteger(db2, u"Authentication"_s, 1);
-  DM->UserName2 = ini.ReadString(db2, u"UserName"_s, QString());
-  DM->Password2 = ini.ReadProtected(db2, u"Password"_s);
+  DM->ServerName2 = ini.ReadString(kDBSettings2, u"ServerName"_s, computer);
+  DM->DataBaseName2 = ini.ReadString(kDBSettings2, u"DataBaseName"_s, QString());
+  DM->Authentication2 = ini.ReadInteger(kDBSettings2, u"Authentication"_s, 1);
+  DM->UserName2 = ini.ReadString(kDBSettings2, u"UserName"_s, QString());
+  DM->Password2 = ini.ReadProtected(kDBSettings2, u"Password"_s);
   if (DM->DataBaseName2.isEmpty()) {
     DM->ServerName2 = DM->ServerName;
     DM->DataBaseName2 = DM->DataBaseName;
@@ -83,11 +246,31 @@ void TMainForm::AppInitialize(bool FromService)
   if (!XmlImageFilesUrl.isEmpty())
     XmlImageFilesUrl += u'/';
   ClientSwitches = TClientSwitches::Read(ini);
+}
+
+void TMainForm::AppInitialize(bool FromService)
+{
+  EnableTry = false;
+  struct EnableAtEnd
+  {
+    bool& flag;
+    ~EnableAtEnd() { flag = true; }
+  } enableAtEnd{EnableTry};
+  FFromService = FromService;
+
+  isFirstXML = true;
+  AppStarted = true;
+
+  DM = std::make_unique<TDM>(this, FHomeFolder);
+  ReadSettings();
 
   const auto auth1 = static_cast<qint16>(DM->Authentication);
   const auto auth2 = static_cast<qint16>(DM->Authentication2);
   if (!DM->Check_Server(DM->ServerName, DM->DataBaseName, auth1)) {
-    LogServiceError(u"Connection error for general."_s);
+    if (FFromService)
+      LogServiceError(u"Connection error for general."_s);
+    else
+      FInitUi->ConnectionFailed(*this);
     SQLChk = true;
   }
   if (DM->Check_Server(DM->ServerName, DM->DataBaseName, auth1) &&
@@ -97,40 +280,530 @@ void TMainForm::AppInitialize(bool FromService)
   if (DM->SettingsIni) {
     TSettingsIni& settings = *DM->SettingsIni;
     for (const Status& written :
-         {settings.WriteString(db1, u"ServerName"_s, DM->ServerName),
-          settings.WriteString(db1, u"DataBaseName"_s, DM->DataBaseName),
-          settings.WriteInteger(db1, u"Authentication"_s, DM->Authentication)}) {
+         {settings.WriteString(kDBSettings, u"ServerName"_s, DM->ServerName),
+          settings.WriteString(kDBSettings, u"DataBaseName"_s, DM->DataBaseName),
+          settings.WriteInteger(kDBSettings, u"Authentication"_s, DM->Authentication)}) {
       if (!written && !settings.IsBroken())
         EventLog::Instance().Write(EventType::etWarning, kServiceName, written.Message());
     }
   }
 
-  LoadTables();
+  // Step 12. isLoad keeps the data module's post handlers quiet while the table is built; it is
+  // cleared however this ends, since left set it would mute every later post.
+  {
+    FIsLoad = true;
+    struct ClearAtEnd
+    {
+      bool& flag;
+      ~ClearAtEnd() { flag = false; }
+    } clearAtEnd{FIsLoad};
+    LoadJobTable();
+    // Without a passed check the registration id is unknown: no row is touched.
+    if (!SQLChk) {
+      DM->MemXMLExport.ApplyClientSwitches(
+          TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle8Clients),
+          TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle9Clients));
+      FSwitchesApplied = true;
+    }
+    const Status params = LoadParamTable();
+    if (!params) {
+      if (!FFromService)
+        throw std::runtime_error(params.Message().toStdString());
+      // Service mode with the database down: the retry completes the start-up.
+      LogServiceError(params.Message());
+      FLastCompletionError = params.Message();
+      FStartupIncomplete = true;
+    }
+  }
+
+  FTimerSQL->SetEnabled(false);
+  if (FStartupIncomplete) {
+    if (NotifyStatus)
+      NotifyStatus("STATUS=Waiting for the database");
+  } else {
+    SetParams(QString(), 0);
+  }
+  if (SQLChk || FStartupIncomplete) {
+    FTimerSQL->SetInterval(30000);
+    FTimerSQL->SetEnabled(true);
+  }
 }
 
-void TMainForm::LoadTables()
+void TMainForm::LoadJobTable()
 {
-  // isLoad keeps the data module's post handlers quiet while the table is built; it is cleared
-  // however this ends, since left set it would mute every later post.
-  FIsLoad = true;
-  struct ClearAtEnd
-  {
-    bool& flag;
-    ~ClearAtEnd() { flag = false; }
-  } clearAtEnd{FIsLoad};
-
   XMLExportFile = JoinPath(FHomeFolder, QString::fromLatin1(TJobTable::kFileName));
   const Status loaded = DM->MemXMLExport.Load(XMLExportFile);
   if (!loaded)
     throw std::runtime_error(loaded.Message().toStdString());
-  // Without a passed check the registration id is unknown: no row is touched.
-  if (!SQLChk)
+}
+
+Status TMainForm::LoadParamTable()
+{
+  return DM->HbPrmQry.Load(DM->MSConnection);
+}
+
+void TMainForm::TimerSQLTimer()
+{
+  if (!FFromService || FShutDown)
+    return;
+  const auto auth1 = static_cast<qint16>(DM->Authentication);
+  const auto auth2 = static_cast<qint16>(DM->Authentication2);
+  if (!DM->Check_Server(DM->ServerName, DM->DataBaseName, auth1) ||
+      !DM->Check_Server2(DM->ServerName2, DM->DataBaseName2, auth2))
+    return;
+  SQLChk = false;
+  if (FStartupIncomplete)
+    CompleteStartup();
+  if (!FStartupIncomplete)
+    FTimerSQL->SetEnabled(false);
+}
+
+void TMainForm::CompleteStartup()
+{
+  // The unfinished parts of step 12, in order, then the timers; the loaded job table stays.
+  FIsLoad = true;
+  if (!FSwitchesApplied) {
     DM->MemXMLExport.ApplyClientSwitches(
         TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle8Clients),
         TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle9Clients));
-  const Status params = DM->HbPrmQry.Load(DM->MSConnection);
-  if (!params)
-    throw std::runtime_error(params.Message().toStdString());
+    FSwitchesApplied = true;
+  }
+  const Status params = LoadParamTable();
+  FIsLoad = false;
+  if (!params) {
+    // Logged when it first occurs or its text changes; the retry goes on.
+    if (params.Message() != FLastCompletionError)
+      LogServiceError(params.Message());
+    FLastCompletionError = params.Message();
+    return;
+  }
+  FStartupIncomplete = false;
+  SetParams(QString(), 0);
+  EventLog::Instance().Write(EventType::etInformation, kServiceName,
+                             u"Start-up completed: both database connections are available."_s);
+  if (NotifyStatus)
+    NotifyStatus("STATUS=Running");
+}
+
+// ----------------------------------------------------------------------------------------------
+// Timers from the job table
+
+void TMainForm::SetParams(const QString& TaskType, int Style)
+{
+  if (FShutDown || FStartupIncomplete)
+    return;
+  if (!TaskType.isEmpty() && Style <= 0)
+    return;
+  if (TaskType.isEmpty()) {
+    for (const TJobRow& row : DM->MemXMLExport.Rows())
+      ApplyRowRules(row, true);
+    return;
+  }
+  if (const std::optional<TJobRow> row = DM->MemXMLExport.RowOfStyle(Style))
+    ApplyRowRules(*row, false);
+}
+
+void TMainForm::ApplyRowRulesOfStyle(int Style)
+{
+  if (FShutDown || FStartupIncomplete)
+    return;
+  if (const std::optional<TJobRow> row = DM->MemXMLExport.RowOfStyle(Style))
+    ApplyRowRules(*row, false);
+}
+
+void TMainForm::ApplyRowRules(const TJobRow& row, bool walk)
+{
+  const int style = row.Style();
+  const bool active = row.Int(fiActive) == 1;
+  // A timer is switched off at once, but never on while its run is in progress: the run's end
+  // applies these rules again.
+  auto arm = [&](TRunVariant variant, int intervalMs) {
+    StyleTimer& timer = Timer(style, variant);
+    timer.SetInterval(intervalMs);
+    if (!active)
+      timer.SetEnabled(false);
+    else if (!IsRunning(style, variant))
+      timer.SetEnabled(true);
+  };
+  if (style >= 1 && style <= 7) {
+    arm(TRunVariant::rvNormal, row.Int(fiTimePeriod, 10) * 60000);
+    arm(TRunVariant::rvEarlyBooking, 60000);
+    if (walk && (style == 1 || style == 2 || style == 4 || style == 7))
+      SetRunNowButtonVisible(style, active);
+  } else if (style >= 8 && style <= 10) {
+    arm(TRunVariant::rvNormal, 60000);
+  } else if (style == 11) {
+    arm(TRunVariant::rvNormal, 60000);
+    arm(TRunVariant::rvEarlyBooking, 60000);
+  }
+}
+
+void TMainForm::SaveLastRun(int Style)
+{
+  FIsLoad = true;
+  Status saved = DM->MemXMLExport.SetLastRun(Style, FClock.Now());
+  if (saved)
+    saved = DM->MemXMLExport.Save();
+  FIsLoad = false;
+  if (!saved) {
+    // The launch goes on; the failure is logged once until a save succeeds again.
+    if (!FSaveLastRunFailed)
+      EventLog::Instance().Write(EventType::etWarning, kServiceName, saved.Message());
+    FSaveLastRunFailed = true;
+  } else {
+    FSaveLastRunFailed = false;
+    Q_EMIT JobTableSaved();
+  }
+}
+
+Status TMainForm::XMLSaveButClick(int EditedStyle,
+                                  std::vector<std::pair<TJobFieldIndex, QVariant>> Edits)
+{
+  if (EditedStyle > 0 && !Edits.empty()) {
+    const Status posted = DM->PostJobRow(EditedStyle, std::move(Edits));
+    if (!posted)
+      return posted;
+  }
+  const Status saved = DM->MemXMLExport.Save();
+  if (saved)
+    Q_EMIT JobTableSaved();
+  return saved;
+}
+
+void TMainForm::WarmUpForXML()
+{
+  if (!isFirstXML)
+    return;
+  QByteArray scratch;
+  DM->TQry.ExecuteXml(scratch);
+  if (!scratch.isEmpty())
+    isFirstXML = false;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Launchers
+
+bool TMainForm::MayStart(const TLauncher& launcher, bool fromButton) const
+{
+  if (FShutDown || FStartupIncomplete)
+    return false;
+  // The previous worker of the class must have finished: a tick that finds it alive changes
+  // nothing and never waits.
+  const auto slot = FSlots.find(launcher.ClassName);
+  if (slot != FSlots.end() && slot->second && !slot->second->Finished())
+    return false;
+  switch (launcher.Kind) {
+    case TLaunchKind::lkNormal:
+    case TLaunchKind::lkEarlyBooking:
+      return !IsStyleRunning(launcher.Style) && !(launcher.Style == 5 && FPoolStyle == 5);
+    case TLaunchKind::lkPool5:
+      return !IsStyleRunning(5) && ThrCount < 1;
+    case TLaunchKind::lkPool10:
+      return ThrCount < 1;
+    case TLaunchKind::lkDaily:
+    case TLaunchKind::lkStyle11:
+      return fromButton ? FStyleTimers.at({launcher.Style, launcher.Variant})->Enabled()
+                        : true;
+  }
+  return false;
+}
+
+bool TMainForm::DueNow(const TLauncher& launcher, const QTime& time,
+                       const std::vector<QDateTime>& ticks)
+{
+  // The daily test looks at the minute each tick fell due in; a launcher that started from a
+  // tick of a date and minute does not start again in it (the clock set back, or the hour that
+  // repeats when summer time ends).
+  for (const QDateTime& tick : ticks) {
+    if (tick.time().hour() != time.hour() || tick.time().minute() != time.minute())
+      continue;
+    const QDateTime minute(tick.date(), QTime(tick.time().hour(), tick.time().minute()));
+    const auto started = FDailyStarted.find(&launcher);
+    if (started != FDailyStarted.end() && started->second == minute)
+      continue;
+    FDailyStarted[&launcher] = minute;
+    return true;
+  }
+  return false;
+}
+
+void TMainForm::CopyFields(int Style, const TJobRow& row, bool copyErrMail)
+{
+  const TStyleParams params = DM->HbPrmQry.Row(Style);
+  TStyleFields& fields = StyleFields[Style];
+  fields.XMLFilePath = row.Text(fiFilePath);
+  fields.XMLURL = row.Text(fiURL);
+  fields.XMLZip = static_cast<qint16>(row.Int(fiZip));
+  fields.XMLPEB = params.IncPEB ? 1 : 0;
+  fields.XMLB2B = params.B2B ? 1 : 0;
+  fields.XMLB2C = params.B2C ? 1 : 0;
+  fields.XMLMarket = params.Market;
+  if (copyErrMail)
+    fields.XMLErrMail = row.Text(fiErrMail);
+  if (Style == 6)
+    XMLHbS = params.HbS ? 1 : 0;
+}
+
+void TMainForm::Launch(const TLauncher& launcher, const std::vector<QDateTime>* dueTicks,
+                       bool fromButton)
+{
+  if (!MayStart(launcher, fromButton))
+    return;
+  // Run-now buttons skip the warm-up.
+  if (launcher.WarmUp && !fromButton)
+    WarmUpForXML();
+  const std::optional<TJobRow> row = DM->MemXMLExport.RowOfStyle(launcher.Style);
+  if (!row)
+    return;
+  const bool pool = launcher.Kind == TLaunchKind::lkPool5 || launcher.Kind == TLaunchKind::lkPool10;
+  if (launcher.Style <= 9)
+    CopyFields(launcher.Style, *row, launcher.CopiesErrMail);
+  const TStyleFields& fields = StyleFields[launcher.Style];
+
+  // The start test.
+  switch (launcher.Kind) {
+    case TLaunchKind::lkEarlyBooking: {
+      if (fields.XMLPEB != 1 || !row->Values[fiPEBExportTime].isValid())
+        return;
+      if (!fromButton && !DueNow(launcher, row->PEBExportTime(), *dueTicks))
+        return;
+      if (fields.XMLFilePath.isEmpty())
+        return;
+      if (launcher.Style == 7) {
+        // Style 7's early-booking run takes the image folder as the settings file holds it now.
+        if (DM->SettingsIni) {
+          XmlImageFilesPath = DM->SettingsIni->ReadString(u"Invia Settings"_s, u"ImageFilesPath"_s, QString());
+          if (!XmlImageFilesPath.isEmpty())
+            XmlImageFilesPath += u'/';
+          XmlImageFilesUrl = DM->SettingsIni->ReadString(u"Invia Settings"_s, u"ImageFilesUrl"_s, QString());
+          if (!XmlImageFilesUrl.isEmpty())
+            XmlImageFilesUrl += u'/';
+        }
+      }
+      break;
+    }
+    case TLaunchKind::lkDaily: {
+      // An empty time counts as midnight.
+      const QTime time = row->Values[fiPEBExportTime].isValid() ? row->PEBExportTime() : QTime(0, 0);
+      if (!fromButton && !DueNow(launcher, time, *dueTicks))
+        return;
+      if (launcher.Style != 11 && fields.XMLFilePath.isEmpty())
+        return;
+      break;
+    }
+    case TLaunchKind::lkNormal:
+    case TLaunchKind::lkPool5:
+      if (fields.XMLFilePath.isEmpty())
+        return;
+      break;
+    case TLaunchKind::lkPool10:
+    case TLaunchKind::lkStyle11:
+      break;
+  }
+
+  if (pool) {
+    LaunchPool(launcher, *row);
+    return;
+  }
+  Timer(launcher.Style, launcher.Variant).SetEnabled(false);
+  SaveLastRun(launcher.Style);
+  const TWorkerClass* workerClass = FindWorkerClass(FRegistry, launcher.ClassName);
+  if (!workerClass || !workerClass->Factory)
+    return;  // not built yet: the timer stays off until the row is posted again
+  StartWorker(launcher, *workerClass,
+              MakeRunSettings(launcher.ClassName, launcher.Style,
+                              launcher.Variant == TRunVariant::rvEarlyBooking));
+}
+
+void TMainForm::StartWorker(const TLauncher& launcher, const TWorkerClass& workerClass,
+                            RunSettings settings)
+{
+  std::unique_ptr<TWorker> worker = workerClass.Factory(std::move(settings));
+  FRunning[{launcher.Style, launcher.Variant}] = true;
+  const int style = launcher.Style;
+  const TRunVariant variant = launcher.Variant;
+  // The previous worker of the class has finished (MayStart); replacing it joins its thread.
+  FSlots[launcher.ClassName] = std::make_unique<TWorkerThread>(
+      launcher.ClassName, std::move(worker), [this, style, variant] { RunEnded(style, variant); });
+}
+
+void TMainForm::RunEnded(int Style, TRunVariant Variant)
+{
+  FRunning[{Style, Variant}] = false;
+  ApplyRowRulesOfStyle(Style);
+}
+
+void TMainForm::LaunchPool(const TLauncher& launcher, const TJobRow& row)
+{
+  // Pool contract: the size from the row (0, empty or negative counts as 1), the timer off and
+  // the run time recorded, then the planner deals out the work.
+  ThreadCount = row.Int(fiThreadCount, 1) < 1 ? 1 : row.Int(fiThreadCount, 1);
+  StyleTimer& timer = Timer(launcher.Style, launcher.Variant);
+  timer.SetEnabled(false);
+  SaveLastRun(launcher.Style);
+  const TWorkerClass* workerClass = FindWorkerClass(FRegistry, launcher.ClassName);
+  if (!workerClass || !workerClass->Factory || !workerClass->Planner)
+    return;
+  RunSettings base = MakeRunSettings(launcher.ClassName, launcher.Style, false);
+  std::vector<std::any> lists;
+  try {
+    lists = workerClass->Planner(*this, base);
+  } catch (...) {
+    // A failing planner leaves the style as its row says, then reports through the guard.
+    ApplyRowRulesOfStyle(launcher.Style);
+    throw;
+  }
+  if (lists.empty()) {
+    ApplyRowRulesOfStyle(launcher.Style);
+    return;
+  }
+  FPoolStyle = launcher.Style;
+  FRunning[{launcher.Style, launcher.Variant}] = true;
+  int number = 0;
+  for (std::any& list : lists) {
+    RunSettings settings = base;
+    settings.WorkerNumber = ++number;
+    settings.WorkList = std::move(list);
+    std::unique_ptr<TWorker> worker = workerClass->Factory(std::move(settings));
+    auto holder = std::make_shared<TWorkerThread*>(nullptr);
+    const int workerNumber = number;
+    auto thread = std::make_unique<TWorkerThread>(
+        launcher.ClassName, std::move(worker),
+        [this, workerNumber, holder] { PoolWorkerEnded(workerNumber, *holder); });
+    *holder = thread.get();
+    FPool.push_back(std::move(thread));
+    // Counted at once, so the count rises before any end can be handled.
+    DecThreadCount(workerNumber, true);
+    if (FShutDown || FRestarted)
+      break;
+  }
+}
+
+void TMainForm::PoolWorkerEnded(int WorkerNumber, TWorkerThread* thread)
+{
+  DecThreadCount(WorkerNumber, false);
+  std::erase_if(FPool, [thread](const std::unique_ptr<TWorkerThread>& t) { return t.get() == thread; });
+}
+
+void TMainForm::DecThreadCount(int WorkerNumber, bool Started)
+{
+  const QString now = DateTimeToStr(FClock.Now());
+  if (Started) {
+    LogServiceError(u"Thread %1 is start at %2. Current running threads count : %3"_s
+                        .arg(WorkerNumber)
+                        .arg(now)
+                        .arg(ThrCount + 1));
+    ++ThrCount;
+  } else {
+    LogServiceError(u"Thread %1 is terminate at %2. Current running threads count : %3"_s
+                        .arg(WorkerNumber)
+                        .arg(now)
+                        .arg(ThrCount - 1));
+    --ThrCount;
+  }
+  if (ThrCount > ThreadCount) {
+    LogServiceError(u"Error : Current Thread Count%1 and New Threads created.Program will restart %2."_s
+                        .arg(ThrCount)
+                        .arg(now));
+    Restart();
+  }
+  if (ThrCount == 0 && FPoolStyle != 0) {
+    // The pool has ended: it belonged to the style that launched it.
+    FRunning[{FPoolStyle, TRunVariant::rvNormal}] = false;
+    FPoolStyle = 0;
+    ApplyRowRulesOfStyle(5);
+    ApplyRowRulesOfStyle(10);
+  }
+}
+
+void TMainForm::RunNow(const QString& Caption)
+{
+  for (const TButton& button : Buttons()) {
+    if (button.Caption != Caption)
+      continue;
+    const TLauncher* launcher = FindLauncher(button.Style, button.Variant);
+    if (!launcher)
+      return;
+    // The early-booking buttons act only while no run of the styles they wait for is in
+    // progress.
+    for (int style = 1; style <= button.NoRunUpTo; ++style)
+      if (IsStyleRunning(style) || (style == 5 && FPoolStyle == 5))
+        return;
+    if (button.Style == 10)
+      ClearLog();
+    Launch(*launcher, nullptr, true);
+    return;
+  }
+}
+
+RunSettings TMainForm::MakeRunSettings(const QString& ClassName, int Style, bool EarlyBooking) const
+{
+  RunSettings settings;
+  settings.ClassName = ClassName;
+  settings.Style = Style;
+  settings.EarlyBooking = EarlyBooking;
+  if (Style >= 1 && Style <= 9) {
+    const TStyleFields& fields = StyleFields[Style];
+    settings.XMLFilePath = fields.XMLFilePath;
+    settings.XMLURL = fields.XMLURL;
+    settings.XMLZip = fields.XMLZip;
+    settings.XMLMarket = fields.XMLMarket;
+    settings.XMLPEB = fields.XMLPEB;
+    settings.XMLB2B = fields.XMLB2B;
+    settings.XMLB2C = fields.XMLB2C;
+    if (EarlyBooking || Style == 8 || Style == 9)
+      settings.XMLErrMail = fields.XMLErrMail;
+  }
+  settings.XMLHbS = XMLHbS;
+  settings.ThreadCount = ThreadCount;
+  if (DM) {
+    settings.MainConnection = DM->MainConnectionSettings();
+    settings.ReadOnlyConnection = DM->ReadOnlyConnectionSettings();
+    settings.DBName = DM->DataBaseName;
+  }
+  settings.CustomRecID = CustomRecID;
+  if (ClientSwitches) {
+    settings.HotelOnly = TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->HotelOnlyClients);
+    settings.PoolHotelOnly =
+        TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->PoolHotelOnlyClients);
+    settings.LatestEB =
+        TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->LatestEarlyBookingClients);
+  }
+  settings.XmlImageFilesPath = XmlImageFilesPath;
+  settings.XmlImageFilesUrl = XmlImageFilesUrl;
+  settings.WorkerClock = &FClock;
+  return settings;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Restart and shutdown
+
+void TMainForm::Restart()
+{
+  if (FRestarted)
+    return;
+  FRestarted = true;
+  if (FFromService) {
+    // The unit starts the one new process (Restart=on-failure): this one stops its exports and
+    // ends with the status that asks for it.
+    ShutDownOnMainThread();
+    ExitProcess(75);
+    return;
+  }
+  QProcess process;
+  process.setProgram(RestartProgram);
+  process.setArguments({});
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(u"NOTIFY_SOCKET"_s);
+  process.setProcessEnvironment(environment);
+  process.setStandardInputFile(QProcess::nullDevice());
+  qint64 pid = 0;
+  if (!process.startDetached(&pid)) {
+    LogServiceError(u"The program cannot restart: "_s + process.errorString());
+    FRestarted = false;
+    return;
+  }
+  ShutDownExport();
 }
 
 void TMainForm::ShutDownExport()
@@ -144,21 +817,25 @@ void TMainForm::ShutDownExport()
     return;
   }
   ShutDownOnMainThread();
+  if (!FFromService)
+    ExitProcess(0);
 }
 
 void TMainForm::ShutDownOnMainThread()
 {
-  if (!FShutDown) {
-    FShutDown = true;
-    if (DM && DM->SettingsIni) {
-      const Status written = DM->SettingsIni->WriteString(
-          u"Start&Stop"_s, u"Stop"_s, DateTimeToStr(QDateTime::currentDateTime()));
-      if (!written && !DM->SettingsIni->IsBroken())
-        EventLog::Instance().Write(EventType::etWarning, kServiceName, written.Message());
-    }
-    if (DM)
-      DM->ReleaseSettings();
+  if (FShutDown)
+    return;
+  // The gate closes first: nothing is armed, launched or completed afterwards.
+  FShutDown = true;
+  if (DM && DM->SettingsIni) {
+    const Status written = DM->SettingsIni->WriteString(u"Start&Stop"_s, u"Stop"_s,
+                                                        DateTimeToStr(FClock.Now()));
+    if (!written && !DM->SettingsIni->IsBroken())
+      EventLog::Instance().Write(EventType::etWarning, kServiceName, written.Message());
   }
-  if (!FFromService)
-    ExitProcess(0);
+  if (DM)
+    DM->ReleaseSettings();
+  for (auto& [key, timer] : FStyleTimers)
+    timer->SetEnabled(false);
+  FTimerSQL->SetEnabled(false);
 }

@@ -12,6 +12,7 @@
 #include "exporter/TMainForm.h"
 #include "exporter/ui/TMainFormWindow.h"
 #include "service/HostEnvironment.h"
+#include "service/SdNotify.h"
 #include "service/TCommandLine.h"
 #include "service/THbXMLExportService.h"
 #include "service/TInstanceLock.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv)
   // The main window exists hidden in both modes when there is a display.
   TMainForm form(home);
   form.ThrCount = 0;
+  form.SetHasWindow(display);
+  if (StartedBySystemd())
+    form.NotifyStatus = [](const QByteArray& state) { SdNotify(state); };
   std::unique_ptr<TMainFormWindow> window;
   if (display)
     window = std::make_unique<TMainFormWindow>(form);

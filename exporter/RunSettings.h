@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/db/ConnectionSettings.h"
+
+#include <QString>
+
+#include <any>
+
+class Clock;
+
+// Everything a worker reads of the main thread's state, copied by the launcher when it creates
+// the worker. The worker reads nothing else: a job row posted, a dialog saved or a reconnect
+// during its run counts from the next launch. Holds passwords: never logged.
+struct RunSettings
+{
+  QString ClassName;
+  int Style = 0;
+  bool EarlyBooking = false;
+
+  // The style's fields (job row and parameter row).
+  QString XMLFilePath;
+  QString XMLURL;
+  qint16 XMLZip = 0;
+  QString XMLMarket;
+  qint16 XMLPEB = 0;
+  qint16 XMLB2B = 0;
+  qint16 XMLB2C = 0;
+  qint16 XMLHbS = 0;
+  QString XMLErrMail;
+  qint32 ThreadCount = 1;
+
+  // Pool workers: their number (from 1) and their share of the work.
+  int WorkerNumber = 0;
+  std::any WorkList;
+
+  // Both connection pairs with their logins, and the main database's name.
+  db::ConnectionSettings MainConnection;
+  db::ConnectionSettings ReadOnlyConnection;
+  QString DBName;
+
+  // The client registration id and the client switches that the workers test.
+  QString CustomRecID;
+  bool HotelOnly = false;
+  bool PoolHotelOnly = false;
+  bool LatestEB = false;
+
+  QString XmlImageFilesPath;
+  QString XmlImageFilesUrl;
+
+  // The scheduler's clock (tests fix it). Outlives every worker.
+  const Clock* WorkerClock = nullptr;
+};
