@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applib/ExceptionGuard.h"
 #include "exporter/Clock.h"
 #include "exporter/TimerService.h"
 
@@ -32,7 +33,8 @@ private:
 };
 
 // Timers that fire when the test steps the clock: Advance fires every due timer in the order of
-// its due time, with the clock set to that time (plus DeliveryDelayMs, a held-up main loop).
+// its due time, with the clock set to that time (plus DeliveryDelayMs, a held-up main loop), each
+// inside the exception guard of the main loop.
 class ManualTimerService : public TimerService
 {
 public:
@@ -57,7 +59,8 @@ public:
         break;
       FClock.SetMonotonic(std::max(FClock.MonotonicMs(), std::min(target, next->Due + DeliveryDelayMs)));
       next->Pending = false;
-      next->OnTimeout();
+      // As the application object does for a real timer: no exception leaves the handler.
+      GuardedCall([&] { next->OnTimeout(); });
     }
     FClock.SetMonotonic(target);
   }

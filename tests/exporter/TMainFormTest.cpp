@@ -1,0 +1,337 @@
+#include "tests/exporter/SchedulerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+class TMainFormTest : public SchedulerFixture<TMainFormTest>
+{
+protected:
+  // Style 1 active every five minutes into the output folder, with an early-booking time.
+  void ActivateStyle1(const QVariant& pebTime = QVariant())
+  {
+    SetRow(1, {{fiActive, 1}, {fiTimePeriod, 5}, {fiFilePath, FOut.Path()},
+               {fiErrMail, u"ops@t.test"_s}, {fiPEBExportTime, pebTime}});
+  }
+  QDateTime At(int h, int m, int s = 0) const { return QDateTime(QDate(2030, 1, 15), QTime(h, m, s)); }
+};
+
+TEST_F(TMainFormTest, NormalRunStartsAfterItsIntervalAndAgainOneIntervalAfterItsEnd)
+{
+  Start();
+  ActivateStyle1();
+  FWorkers.Next = TestWorker::block;
+  Advance(5 * 60000 - 1);
+  EXPECT_TRUE(StartedClasses().empty());
+  Advance(1);
+  ASSERT_EQ(StartedClasses(), std::vector<QString>{u"TPriceListXMLStyle1"_s});
+  EXPECT_EQ(Row(1).LastRun(), At(6, 5));
+  EXPECT_FALSE(FForm->Timer(1, TRunVariant::rvNormal).Enabled());
+  EXPECT_TRUE(FForm->IsRunning(1, TRunVariant::rvNormal));
+  // The launch saved the job table.
+  TJobTable file;
+  ASSERT_TRUE(file.Load(FHome.File(u"XMLExport.qmf"_s)));
+  EXPECT_EQ(file.RowOfStyle(1)->LastRun(), At(6, 5));
+
+  Advance(2 * 60000);  // 06:07: the worker ends
+  ReleaseWorkers();
+  ASSERT_TRUE(WaitUntil([&] { return !FForm->IsRunning(1, TRunVariant::rvNormal); }));
+  EXPECT_TRUE(FForm->Timer(1, TRunVariant::rvNormal).Enabled());
+  Advance(5 * 60000 - 1);
+  EXPECT_EQ(StartedClasses().size(), 1u);
+  Advance(1);
+  EXPECT_EQ(StartedClasses().size(), 2u);
+  EXPECT_EQ(Row(1).LastRun(), At(6, 12));
+}
+
+TEST_F(TMainFormTest, WorkerGetsACopyOfItsSettings)
+{
+  Db().Exec(u"update ParamSystem set CustomRegID = 'C7' where Market = ''"_s);
+  FHome.Write(u"extra"_s, "");
+  Start();
+  ActivateStyle1(QTime(6, 30));
+  SetRow(1, {{fiURL, u"http://h/x"_s}, {fiZip, 0}});
+  Advance(5 * 60000);
+  ASSERT_TRUE(WaitUntil([&] { return !FForm->IsRunning(1, TRunVariant::rvNormal); }));
+  std::lock_guard<std::mutex> guard(FWorkers.Lock);
+  ASSERT_EQ(FWorkers.Started.size(), 1u);
+  const RunSettings& copy = FWorkers.Started[0];
+  EXPECT_EQ(copy.XMLFilePath, FOut.Path());
+  EXPECT_EQ(copy.XMLURL, u"http://h/x"_s);
+  EXPECT_EQ(copy.XMLZip, 0);
+  EXPECT_EQ(copy.XMLPEB, 1);  // the seeded parameter row of style 1
+  EXPECT_EQ(copy.XMLErrMail, QString());  // only the early-booking run gets the address
+  EXPECT_EQ(copy.CustomRecID, u"C7"_s);
+  EXPECT_EQ(copy.MainConnection.DataBaseName, Db().Name());
+  EXPECT_EQ(copy.DBName, Db().Name());
+  EXPECT_EQ(copy.WorkerClock, &FClock);
+}
+
+TEST_F(TMainFormTest, EarlyBookingRunStartsOnceInItsMinute)
+{
+  struct Case
+  {
+    const char* name;
+    qint64 deliveryDelay;
+  };
+  for (const Case& c : {Case{"on time", 0}, Case{"delivered late", 10}}) {
+    FClock.SetWall(At(6, 29, 0));
+    Start();
+    FTimers.DeliveryDelayMs = c.deliveryDelay;
+    ActivateStyle1(QTime(6, 30));
+    SetRow(1, {{fiTimePeriod, 0}});  // no normal run
+    Advance(4 * 60000);             // 06:29 -> 06:33
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsRunning(1, TRunVariant::rvEarlyBooking); }));
+    const std::vector<QString> started = StartedClasses();
+    EXPECT_EQ(started, std::vector<QString>{u"TPriceListXMLStyleEB1"_s}) << c.name;
+    {
+      std::lock_guard<std::mutex> guard(FWorkers.Lock);
+      EXPECT_EQ(FWorkers.Started.back().XMLErrMail, u"ops@t.test"_s);
+      FWorkers.Started.clear();
+    }
+    FForm.reset();
+    FTimers.DeliveryDelayMs = 0;
+  }
+}
+
+TEST_F(TMainFormTest, EarlyBookingNeedsItsFlagTimeAndFolderAndNoRunOfTheStyle)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void()> prepare;
+  };
+  const std::vector<Case> cases = {
+      {"IncPEB off", [] {}},
+      {"no time", [&] { SetRow(1, {{fiPEBExportTime, QVariant()}}); }},
+      {"no folder", [&] { SetRow(1, {{fiFilePath, u""_s}}); }},
+      {"normal run busy",
+       [&] {
+         FWorkers.Next = TestWorker::block;
+         SetRow(1, {{fiTimePeriod, 1}});
+         Advance(60000);  // the normal run starts at 06:30 and is still running at 06:31
+       }},
+  };
+  for (const Case& c : cases) {
+    FClock.SetWall(At(6, 25, 0));
+    // The parameter table is read at start-up.
+    if (std::string(c.name) == "IncPEB off")
+      Db().Exec(u"update HbQMXMLExpParams set IncPEB = false where StyleNo = 1"_s);
+    Start();
+    ActivateStyle1(QTime(6, 31));
+    SetRow(1, {{fiTimePeriod, 0}});
+    Advance(4 * 60000);  // 06:29
+    c.prepare();
+    Advance(4 * 60000);
+    std::vector<QString> started = StartedClasses();
+    std::erase(started, u"TPriceListXMLStyle1"_s);
+    EXPECT_TRUE(started.empty()) << c.name;
+    Db().Exec(u"update HbQMXMLExpParams set IncPEB = true where StyleNo = 1"_s);
+    ReleaseWorkers();
+    FForm.reset();
+    FWorkers.Release = false;
+    FWorkers.Next = TestWorker::endAtOnce;
+    FWorkers.Started.clear();
+  }
+}
+
+TEST_F(TMainFormTest, PostDuringARunNeitherStartsASecondWorkerNorWaits)
+{
+  Start();
+  ActivateStyle1();
+  FWorkers.Next = TestWorker::block;
+  Advance(5 * 60000);
+  ASSERT_EQ(StartedClasses().size(), 1u);
+  // The operator posts the row with a new interval while the worker runs.
+  ASSERT_TRUE(FForm->DM->PostJobRow(1, {{fiTimePeriod, 7}}));
+  EXPECT_FALSE(FForm->Timer(1, TRunVariant::rvNormal).Enabled());
+  Advance(20 * 60000);
+  EXPECT_EQ(StartedClasses().size(), 1u);
+  ReleaseWorkers();
+  ASSERT_TRUE(WaitUntil([&] { return !FForm->IsRunning(1, TRunVariant::rvNormal); }));
+  EXPECT_EQ(FForm->Timer(1, TRunVariant::rvNormal).Interval(), 7 * 60000);
+  Advance(7 * 60000);
+  EXPECT_EQ(StartedClasses().size(), 2u);
+
+  // Posted with Active 0 while running: both timers stay off after the end.
+  FWorkers.Release = false;
+  Advance(7 * 60000);
+  ASSERT_TRUE(FForm->IsRunning(1, TRunVariant::rvNormal));
+  ASSERT_TRUE(FForm->DM->PostJobRow(1, {{fiActive, 0}}));
+  ReleaseWorkers();
+  ASSERT_TRUE(WaitUntil([&] { return !FForm->IsRunning(1, TRunVariant::rvNormal); }));
+  EXPECT_FALSE(FForm->Timer(1, TRunVariant::rvNormal).Enabled());
+  EXPECT_FALSE(FForm->Timer(1, TRunVariant::rvEarlyBooking).Enabled());
+}
+
+TEST_F(TMainFormTest, ClassWithoutAWorkerStopsBeforeCreatingIt)
+{
+  FRegistry.clear();
+  Start();
+  ActivateStyle1();
+  Advance(5 * 60000);
+  EXPECT_EQ(Row(1).LastRun(), At(6, 5));
+  EXPECT_FALSE(FForm->Timer(1, TRunVariant::rvNormal).Enabled());
+  EXPECT_FALSE(FForm->IsRunning(1, TRunVariant::rvNormal));
+  // The next post of its row arms it again.
+  ASSERT_TRUE(FForm->DM->PostJobRow(1, {{fiTimePeriod, 6}}));
+  EXPECT_TRUE(FForm->Timer(1, TRunVariant::rvNormal).Enabled());
+}
+
+TEST_F(TMainFormTest, PoolCountsItsWorkersAndOneTooManyRestartsOnce)
+{
+  Start();
+  SetRow(10, {{fiActive, 1}, {fiThreadCount, 3}, {fiFilePath, FOut.Path()}});
+  FPoolLists = 3;
+  FWorkers.Next = TestWorker::block;
+  Advance(60000);
+  ASSERT_EQ(StartedClasses().size(), 3u);
+  EXPECT_EQ(FForm->ThrCount, 3);
+  EXPECT_FALSE(FForm->Timer(10, TRunVariant::rvNormal).Enabled());
+  ReleaseWorkers();
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ThrCount == 0; }));
+  EXPECT_TRUE(FForm->Timer(10, TRunVariant::rvNormal).Enabled());
+  const QString dt = u"15.01.2030 06:01"_s;
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(FLog.Count(u"Thread %1 is start at %2. Current running threads count : %3"_s.arg(n).arg(dt).arg(n)), 1)
+        << FLog.Text();
+  EXPECT_EQ(FLog.Count(u" is terminate at "_s + dt + u". Current running threads count : 0"_s), 1)
+      << FLog.Text();
+
+  FWorkers.Release = false;
+  FPoolLists = 4;
+  Advance(60000);
+  EXPECT_EQ(FLog.Count(u"Error : Current Thread Count4 and New Threads created.Program will restart "
+                       "15.01.2030 06:02."_s), 1) << FLog.Text();
+  EXPECT_EQ(FExits, std::vector<int>{75});  // service mode: the unit starts the new process
+  EXPECT_TRUE(FForm->IsShutDown());
+  ReleaseWorkers();
+}
+
+TEST_F(TMainFormTest, ShutdownStopsEveryTimerAndClosesTheGate)
+{
+  Start();
+  ActivateStyle1(QTime(6, 30));
+  SetRow(11, {{fiActive, 1}, {fiFilePath, FOut.Path()}});
+  FForm->ShutDownExport();
+  for (int style = 1; style <= 11; ++style) {
+    EXPECT_FALSE(FForm->Timer(style, TRunVariant::rvNormal).Enabled()) << style;
+    if (style <= 7 || style == 11) {
+      EXPECT_FALSE(FForm->Timer(style, TRunVariant::rvEarlyBooking).Enabled()) << style;
+    }
+  }
+  EXPECT_FALSE(FForm->SQLTimer().Enabled());
+  FForm->SetParams(QString(), 0);
+  FForm->RunNow(u"PEB TourIndex"_s);
+  Advance(24 * 3600 * 1000LL);
+  EXPECT_TRUE(StartedClasses().empty());
+  EXPECT_TRUE(FHome.Read(u"HbDataProvider.INI"_s).contains("Stop=15.01.2030 06:00"));
+  EXPECT_TRUE(FExits.empty());  // service mode: the host ends the loop
+}
+
+TEST_F(TMainFormTest, RunNowWaitsForTheStylesItNamesAndSkipsTheTimeTest)
+{
+  Start();
+  ActivateStyle1(QTime(23, 0));
+  SetRow(3, {{fiActive, 1}, {fiTimePeriod, 5}, {fiFilePath, FOut.Path()}});
+  EXPECT_TRUE(FForm->IsRunNowVisible(u"PEB TourIndex"_s));
+  FWorkers.Next = TestWorker::block;
+  Advance(5 * 60000);  // styles 1 and 3 start their normal runs
+  ASSERT_TRUE(FForm->IsRunning(3, TRunVariant::rvNormal));
+  FForm->RunNow(u"PEB TourIndex"_s);
+  EXPECT_EQ(StartedClasses().size(), 2u);
+  ReleaseWorkers();
+  ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(1) && !FForm->IsStyleRunning(3); }));
+  FForm->RunNow(u"PEB TourIndex"_s);
+  EXPECT_EQ(StartedClasses().back(), u"TPriceListXMLStyleEB1"_s);
+}
+
+TEST_F(TMainFormTest, WarmUpFailingAtEveryLaunchLeavesOneEntryPerTick)
+{
+  Start();
+  ActivateStyle1();
+  SetRow(11, {{fiActive, 1}, {fiFilePath, FOut.Path()}});
+  // The read-only database goes away: its connection fails at the next warm-up.
+  FForm->DM->MSConnection2.Close();
+  db::ConnectionSettings gone = FForm->DM->MSConnection2.Settings();
+  gone.DataBaseName = u"no_such_database_z"_s;
+  FForm->DM->MSConnection2.SetSettings(gone);
+  const int before = int(FLog.Entries().size());
+  Advance(10 * 60000);
+  std::vector<QString> started = StartedClasses();
+  EXPECT_EQ(std::count(started.begin(), started.end(), u"TPriceListXMLStyle1"_s), 0);
+  EXPECT_GE(std::count(started.begin(), started.end(), u"TPriceListXMLStyle11"_s), 1);  // no warm-up
+  // Every tick of a launcher that warms up leaves one entry: ten early-booking ticks (the warm-up
+  // comes before the time test) and the normal ticks of 06:05 and 06:10.
+  EXPECT_EQ(FLog.Count(u"no_such_database_z"_s), 12) << FLog.Text();
+  EXPECT_GT(int(FLog.Entries().size()), before);
+}
+
+TEST_F(TMainFormTest, ServiceStartWithTheDatabaseDownCompletesOnTheRetry)
+{
+  TestDatabase later(u"TMainFormLater"_s);
+  const QString name = later.Name() + u"_x"_s;
+  Start(true, name);
+  EXPECT_GE(FLog.Count(u"Connection error for general."_s), 1);
+  EXPECT_EQ(FLog.Count(u"Cannot read HbQMXMLExpParams: "_s), 1) << FLog.Text();
+  EXPECT_FALSE(FForm->IsStartupComplete());
+  EXPECT_FALSE(FForm->Timer(1, TRunVariant::rvNormal).Enabled());
+  EXPECT_TRUE(FForm->SQLTimer().Enabled());
+  EXPECT_EQ(FStatus, std::vector<QByteArray>{"STATUS=Waiting for the database"});
+  Advance(30000);  // still down: nothing new but the checks' warnings
+  EXPECT_EQ(FLog.Count(u"Cannot read HbQMXMLExpParams: "_s), 1);
+
+  TestDatabase::AdminExec(u"create database \"%1\" template \"%2\""_s.arg(name, later.Name()));
+  Advance(30000);
+  EXPECT_TRUE(FForm->IsStartupComplete());
+  EXPECT_EQ(FLog.Count(u"Start-up completed: both database connections are available."_s), 1);
+  EXPECT_FALSE(FForm->SQLTimer().Enabled());
+  EXPECT_EQ(FStatus.back(), QByteArray("STATUS=Running"));
+  FForm.reset();
+  TestDatabase::AdminExec(u"drop database \"%1\" with (force)"_s.arg(name));
+}
+
+TEST_F(TMainFormTest, DailyMinuteRunsOnceWhenTheHourRepeatsAndNotWhenItIsSkipped)
+{
+  const QByteArray zone = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  ::tzset();
+  struct Case
+  {
+    QDate day;
+    int runs;
+  };
+  // Summer time ends on 27 October 2030 (02:00-02:59 twice) and begins on 31 March (skipped).
+  for (const Case& c : {Case{QDate(2030, 10, 27), 1}, Case{QDate(2030, 3, 31), 0}}) {
+    FClock.SetWall(QDateTime(c.day, QTime(1, 0)));
+    Start();
+    ActivateStyle1(QTime(2, 30));
+    SetRow(1, {{fiTimePeriod, 0}});
+    Advance(4 * 3600 * 1000LL);
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(1); }));
+    EXPECT_EQ(int(StartedClasses().size()), c.runs) << c.day.toString().toStdString();
+    FForm.reset();
+    FWorkers.Started.clear();
+  }
+  if (zone.isEmpty())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", zone);
+  ::tzset();
+}
+
+TEST_F(TMainFormTest, ClockSetBackDoesNotRepeatTheDailyRun)
+{
+  FClock.SetWall(At(6, 29));
+  Start();
+  ActivateStyle1(QTime(6, 30));
+  SetRow(1, {{fiTimePeriod, 0}});
+  Advance(2 * 60000);  // the run of 06:30
+  ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(1); }));
+  FClock.SetWall(At(6, 29, 30));  // the clock goes back half a minute and more
+  Advance(3 * 60000);
+  ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(1); }));
+  EXPECT_EQ(StartedClasses(), std::vector<QString>{u"TPriceListXMLStyleEB1"_s});
+}
