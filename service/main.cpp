@@ -1,97 +1,10 @@
 // Entry point of HbXMLExport: one executable that runs as a systemd service, as a desktop
 // program, or installs and removes its unit.
 
-#include "applib/AppLib.h"
-#include "applib/EventLog.h"
-#include "applib/GuardedCoreApplication.h"
-#include "applib/ProcessExit.h"
-#include "applib/ui/GuardedApplication.h"
-#include "applib/ui/PlainMessageBox.h"
-#include "common/HomeFolder.h"
-#include "data/SqlTemplates.h"
-#include "exporter/TMainForm.h"
-#include "exporter/ui/TMainFormWindow.h"
-#include "service/HostEnvironment.h"
-#include "service/SdNotify.h"
-#include "service/TCommandLine.h"
-#include "service/THbXMLExportService.h"
-#include "service/TInstanceLock.h"
-#include "service/TSignalNotifier.h"
-#include "service/TUniApplication.h"
-
-#include <csignal>
-#include <memory>
-
-using namespace Qt::StringLiterals;
+#include "exporter/WorkerRegistry.h"
+#include "service/HostMain.h"
 
 int main(int argc, char** argv)
 {
-  std::signal(SIGPIPE, SIG_IGN);
-  UseEmbeddedSessionScripts();
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i)
-    arguments.push_back(QString::fromLocal8Bit(argv[i]));
-
-  const bool installMode = IsInstallMode(arguments);
-  const bool display = HasDisplay();
-  std::unique_ptr<QCoreApplication> app;
-  if (display)
-    app = std::make_unique<GuardedApplication>(argc, argv);
-  else
-    app = std::make_unique<GuardedCoreApplication>(argc, argv);
-  QCoreApplication::setApplicationName(THbXMLExportService::DisplayName);
-
-  TSignalNotifier stopSignals;
-  TUniApplication uniApplication(arguments, stopSignals);
-  if (display)
-    uniApplication.ShowMessage = [](const QString& text, bool isError) {
-      ShowPlainMessageBox(THbXMLExportService::DisplayName, text, isError);
-    };
-  if (installMode)
-    EndProcess(uniApplication.RunInstall());
-
-  const QString home = HomeFolder();
-  const TInstanceLock instanceLock(home);
-
-  // The main window exists hidden in both modes when there is a display.
-  TMainForm form(home);
-  form.ThrCount = 0;
-  form.SetHasWindow(display);
-  if (StartedBySystemd())
-    form.NotifyStatus = [](const QByteArray& state) { SdNotify(state); };
-  std::unique_ptr<TMainFormWindow> window;
-  if (display)
-    window = std::make_unique<TMainFormWindow>(form);
-
-  THbXMLExportService service(
-      [&form] {
-        AppStarted = false;
-        form.FFromService = true;
-        try {
-          form.AppInitialize(true);
-        } catch (const std::exception& error) {
-          LogServiceError(QString::fromUtf8(error.what()));
-        }
-        return AppStarted.load();
-      },
-      [&form] { form.ShutDownExport(); });
-
-  try {
-    EndProcess(uniApplication.Run(service));
-  } catch (const ENotService&) {
-    // Not started by systemd: desktop mode.
-  }
-
-  try {
-    form.AppInitialize(false);
-  } catch (const std::exception& error) {
-    const QString text = QString::fromUtf8(error.what());
-    if (display)
-      ShowPlainMessageBox(THbXMLExportService::DisplayName, text, true);
-    else
-      EventLog::Instance().Write(EventType::etError, ExecutableFileName(), text);
-    EndProcess(1);
-  }
-  uniApplication.ContinueRun([&form] { form.ShutDownExport(); });
-  EndProcess(0);
+  RunHost(argc, argv, ProductionWorkerRegistry());
 }

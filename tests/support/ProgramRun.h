@@ -33,11 +33,13 @@ public:
   }
 
   QProcessEnvironment& Environment() { return FEnvironment; }
+  // Another build of the program (the test build).
+  void SetProgram(const QString& program) { FProgram = program; }
 
   void Start(const QStringList& arguments = {})
   {
     FProcess.setProcessEnvironment(FEnvironment);
-    FProcess.start(ProgramPath(), arguments);
+    FProcess.start(FProgram, arguments);
     FProcess.waitForStarted(10000);
   }
 
@@ -81,6 +83,7 @@ public:
 
 private:
   QProcessEnvironment FEnvironment;
+  QString FProgram = ProgramPath();
   QProcess FProcess;
   QString FOutput;
   QString FError;
