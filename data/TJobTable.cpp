@@ -300,6 +300,7 @@ Status TJobTable::Load(const QString& fileName)
     sqlite3_close(FDb);
     sqlite3_open(":memory:", &FDb);
     CreateTable(FDb);
+    FCache.reset();
     Q_EMIT Changed(0);
     return Status::Error(u"Cannot read job table file \"%1\": %2"_s.arg(FFileName, reason));
   };
@@ -405,6 +406,7 @@ Status TJobTable::Load(const QString& fileName)
       InsertRow(FDb, TJobRow::Default(style));
   sqlite3_close(previous);
   FLoaded = true;
+  FCache.reset();
   Q_EMIT Changed(0);
   return Status::Ok();
 }
@@ -435,24 +437,42 @@ int TJobTable::RowCount() const
                                                                  : 0;
 }
 
+namespace {
+
+// A stored row in its typed form: every stored value passed the checks.
+TJobRow ReadRow(sqlite3_stmt* select)
+{
+  TJobRow row;
+  for (int i = 0; i < fiFieldCount; ++i) {
+    bool invalid = false;
+    QByteArray raw;
+    QVariant normalised;
+    TJobTable::CheckValue(TJobFieldIndex(i), ColumnValue(select, i, invalid, raw), normalised);
+    row.Values[i] = normalised;
+  }
+  return row;
+}
+
+}  // namespace
+
+const std::vector<TJobRow>& TJobTable::CachedRows() const
+{
+  // The launchers read rows at every tick; the table is tiny, so its typed rows are kept until
+  // the next write instead of being read back through SQL each time.
+  if (!FCache) {
+    std::vector<TJobRow> rows;
+    Stmt select(FDb, "SELECT * FROM TblXMLExport ORDER BY rowid");
+    while (select.Ok() && sqlite3_step(select.get()) == SQLITE_ROW)
+      rows.push_back(ReadRow(select.get()));
+    FCache = std::move(rows);
+  }
+  return *FCache;
+}
+
 std::vector<TJobRow> TJobTable::Rows() const
 {
   AssertThread();
-  std::vector<TJobRow> rows;
-  Stmt select(FDb, "SELECT * FROM TblXMLExport ORDER BY rowid");
-  while (select.Ok() && sqlite3_step(select.get()) == SQLITE_ROW) {
-    TJobRow row;
-    for (int i = 0; i < fiFieldCount; ++i) {
-      bool invalid = false;
-      QByteArray raw;
-      QVariant normalised;
-      // Every stored value passed the checks; reading them back gives their typed form.
-      CheckValue(TJobFieldIndex(i), ColumnValue(select.get(), i, invalid, raw), normalised);
-      row.Values[i] = normalised;
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
+  return CachedRows();
 }
 
 std::optional<qint64> TJobTable::RowIdOfStyle(int style) const
@@ -466,9 +486,10 @@ std::optional<qint64> TJobTable::RowIdOfStyle(int style) const
 
 std::optional<TJobRow> TJobTable::RowOfStyle(int style) const
 {
-  for (TJobRow& row : Rows())
+  AssertThread();
+  for (const TJobRow& row : CachedRows())
     if (row.Values[fiStyle].isValid() && row.Style() == style)
-      return std::move(row);
+      return row;
   return std::nullopt;
 }
 
@@ -503,6 +524,7 @@ Status TJobTable::PostFields(int style,
   sqlite3_bind_int64(update.get(), position, *rowId);
   if (sqlite3_step(update.get()) != SQLITE_DONE)
     return Status::Error(Error(FDb));
+  FCache.reset();
   Q_EMIT Changed(style);
   return Status::Ok();
 }
@@ -518,6 +540,7 @@ Status TJobTable::SetLastRun(int style, const QDateTime& when)
   sqlite3_bind_int64(update.get(), 2, *rowId);
   if (sqlite3_step(update.get()) != SQLITE_DONE)
     return Status::Error(Error(FDb));
+  FCache.reset();
   Q_EMIT Changed(style);
   return Status::Ok();
 }
@@ -531,6 +554,7 @@ void TJobTable::DeleteStyle(int style)
   Stmt remove(FDb, "DELETE FROM TblXMLExport WHERE rowid = ?");
   sqlite3_bind_int64(remove.get(), 1, *rowId);
   sqlite3_step(remove.get());
+  FCache.reset();
   Q_EMIT Changed(0);
 }
 

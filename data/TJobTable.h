@@ -129,10 +129,13 @@ private:
   Status InsertRow(sqlite3* db, const TJobRow& row) const;
   std::optional<qint64> RowIdOfStyle(int style) const;
   Status Exec(sqlite3* db, const char* sql) const;
+  const std::vector<TJobRow>& CachedRows() const;
 
   FileAccess& FFiles;
   sqlite3* FDb = nullptr;
   QString FFileName;
   bool FLoaded = false;
   std::thread::id FThread;
+  // The rows in table order, as last read; dropped by every change.
+  mutable std::optional<std::vector<TJobRow>> FCache;
 };

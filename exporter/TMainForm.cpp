@@ -187,13 +187,33 @@ void TMainForm::AddLogLine(const QString& line)
 {
   QCoreApplication* app = QCoreApplication::instance();
   if (app && QThread::currentThread() != app->thread()) {
-    QMetaObject::invokeMethod(this, [this, line] { AddLogLine(line); }, Qt::QueuedConnection);
+    // Lines of workers gather in a buffer that one queued call empties: a busy worker costs the
+    // main loop one event per batch, not one per line.
+    bool first = false;
+    {
+      std::lock_guard<std::mutex> guard(FPendingLinesLock);
+      first = FPendingLines.isEmpty();
+      FPendingLines.push_back(line);
+    }
+    if (first)
+      QMetaObject::invokeMethod(this, [this] { FlushLogLines(); }, Qt::QueuedConnection);
     return;
   }
   if (FHasWindow)
     Q_EMIT LogLine(line);
   else
     EventLog::Instance().Write(EventType::etInformation, kServiceName, line);
+}
+
+void TMainForm::FlushLogLines()
+{
+  QStringList lines;
+  {
+    std::lock_guard<std::mutex> guard(FPendingLinesLock);
+    lines.swap(FPendingLines);
+  }
+  for (const QString& line : lines)
+    AddLogLine(line);
 }
 
 void TMainForm::ClearLog()

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -173,6 +174,7 @@ private:
   void RunEnded(int Style, TRunVariant Variant);
   void PoolWorkerEnded(int WorkerNumber, TWorkerThread* thread);
   void ShutDownOnMainThread();
+  void FlushLogLines();
   const TLauncher* FindLauncher(int Style, TRunVariant Variant) const;
 
   QString FHomeFolder;
@@ -198,4 +200,6 @@ private:
   bool FRestarted = false;
   bool FSaveLastRunFailed = false;
   QString FLastCompletionError;
+  std::mutex FPendingLinesLock;
+  QStringList FPendingLines;
 };
