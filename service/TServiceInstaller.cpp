@@ -93,6 +93,7 @@ Status ServiceUnitText(const ServiceInstallOptions& options, QString& text)
          Quoted(u"HBXMLEXPORT_HOME="_s + options.HomeFolder, false) +
          u"\n"
          "Restart=on-failure\n"
+         "RestartSec=5\n"
          "TimeoutStopSec=60\n"
          "\n"
          "[Install]\n"

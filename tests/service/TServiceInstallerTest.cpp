@@ -65,7 +65,7 @@ TEST_F(TServiceInstallerTest, InstallSilentWritesTheUnitEnablesItAndSaysNothing)
   EXPECT_TRUE(unit.contains(u"\nExecStart=\""_s + path + u"\"\n"_s)) << unit.toStdString();
   EXPECT_TRUE(unit.contains(u"\nEnvironment=\"HBXMLEXPORT_HOME="_s + FHome.Path() + u"\"\n"_s));
   EXPECT_TRUE(unit.contains(u"\nDescription=Harbora XML Export\n"_s));
-  EXPECT_TRUE(unit.contains(u"\nRestart=on-failure\n"_s));
+  EXPECT_TRUE(unit.contains(u"\nRestart=on-failure\nRestartSec=5\n"_s));
   EXPECT_TRUE(unit.contains(u"\nWantedBy=multi-user.target\n"_s));
   struct stat info;
   ASSERT_EQ(::stat(QFile::encodeName(FUnits.File(u"HbXMLExport.service"_s)).constData(), &info), 0);
