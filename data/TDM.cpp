@@ -30,9 +30,26 @@ TDM::TDM(TDMHost* host, const QString& homeFolder)
 TDM::~TDM()
 {
   // DataModuleDestroy: the main connection first, then the data sets.
-  TmpQry.Close();
   MSConnection.Close();
+  CloseDataModuleDataSets(*this);
   MSConnection2.Close();
+}
+
+std::vector<db::DataSet*> TDM::DataSets()
+{
+  return {&TmpQry};
+}
+
+MailSettings TDM::GetMailSettings() const
+{
+  MailSettings settings;
+  settings.SMTPServer = SMTPServer;
+  settings.SMTPPort = SMTPPort;
+  settings.SMTPAccount = SMTPAccount;
+  settings.SMTPPass = SMTPPass;
+  settings.SMTPAuthentication = SMTPAuthentication;
+  settings.SendmailPath = SendmailPath;
+  return settings;
 }
 
 bool TDM::CheckConnection(db::Connection& connection, const QString& server,

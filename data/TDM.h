@@ -1,5 +1,7 @@
 #pragma once
 
+#include "applib/DataSetUtils.h"
+#include "applib/SendMail.h"
 #include "data/TJobTable.h"
 #include "data/TParamTable.h"
 #include "data/TSettingsIni.h"
@@ -21,7 +23,7 @@ class TDMHost;
 // copy of the connection settings and open their own.
 //
 // REQUIRES: created, used and destroyed on the main thread.
-class TDM
+class TDM : public TDataModule
 {
 public:
   // Bound on every statement of the main thread's connections: the main loop never waits on the
@@ -31,7 +33,7 @@ public:
 
   // Creates the settings-file object on the home folder (DataModuleCreate).
   explicit TDM(TDMHost* host, const QString& homeFolder);
-  ~TDM();
+  ~TDM() override;
   TDM(const TDM&) = delete;
   TDM& operator=(const TDM&) = delete;
 
@@ -59,6 +61,13 @@ public:
 
   const QString& CustomRecID() const { return FCustomRecID; }
 
+  // The module's data sets in declaration order (the walk of CloseDataModuleDataSets and
+  // OpenDataSetsByTag).
+  std::vector<db::DataSet*> DataSets() override;
+
+  // A copy of the mail fields for a sender on another thread.
+  MailSettings GetMailSettings() const;
+
   // Fields, in the order the data module declares them.
   QString ServerName;
   QString DataBaseName;
@@ -69,6 +78,8 @@ public:
   QString SMTPPass;
   QString SMTPAuthentication;
   QString SMTPAdminMailAddr;
+  // The local sendmail that carries the notifications when no SMTP server is set.
+  QString SendmailPath = MailSettings::kDefaultSendmailPath;
   QString ServerName2;
   QString DataBaseName2;
   qint32 Authentication2 = 1;

@@ -8,17 +8,30 @@
 
 namespace db {
 
+// A data set as the module-wide helpers see it: something that opens, closes and tells whether it
+// is open. Tag groups the sets that open together (0 = none).
+class DataSet
+{
+public:
+  virtual ~DataSet() = default;
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  virtual bool Active() const = 0;
+
+  int Tag = 0;
+};
+
 // A command whose last statement returns rows. Open runs the template and holds every row of its
 // last statement; the first row is current. Columns are found by name without regard to case
 // (PostgreSQL folds unquoted names to lower case).
-class Query : public Command
+class Query : public Command, public DataSet
 {
 public:
   using Command::Command;
 
-  void Open();
-  void Close();
-  bool Active() const { return FActive; }
+  void Open() override;
+  void Close() override;
+  bool Active() const override { return FActive; }
 
   bool Eof() const;
   bool IsEmpty() const { return RecordCount() == 0; }

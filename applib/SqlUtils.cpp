@@ -1,0 +1,102 @@
+#include "applib/SqlUtils.h"
+
+#include "common/TStringManager.h"
+#include "data/db/Query.h"
+#include "data/db/Statement.h"
+
+using namespace Qt::StringLiterals;
+
+bool ExecSQLCommand(db::Connection& Connection, const QString& Sql, const SqlParams& Params)
+{
+  db::Statement command(Connection, Sql, u"ExecSQLCommand"_s);
+  // Statements with effects must not run twice: after a lost session the error is raised on a
+  // connection that is usable again, instead of repeating the whole text.
+  command.SetRepeatOnConnectionLoss(false);
+  for (const auto& [name, value] : Params)
+    command.ParamByName(name).SetValue(value);
+  command.Execute();
+  return command.RowsAffected() > 0;
+}
+
+namespace {
+
+bool IsForbiddenInFileName(char c)
+{
+  const auto code = static_cast<unsigned char>(c);
+  if (code < 32 || code == 127)
+    return true;
+  switch (c) {
+    case '\\':
+    case '/':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The look-up of each kind; the table name never comes from the caller.
+const QString* LookupSqlOfKind(const QString& kind)
+{
+  static const std::pair<QString, QString> kLookups[] = {
+      {u"Hotel"_s,
+       u"select RecID from Hotel where Code in (:Code, :BlankFree) "
+       "order by Code <> :Code, RecID limit 1"_s},
+      {u"HolPack"_s,
+       u"select RecID from HolPack where Code in (:Code, :BlankFree) "
+       "order by Code <> :Code, RecID limit 1"_s},
+      {u"Operator"_s,
+       u"select RecID from Operator where Code in (:Code, :BlankFree) "
+       "order by Code <> :Code, RecID limit 1"_s},
+  };
+  for (const auto& [name, sql] : kLookups)
+    if (name == kind)
+      return &sql;
+  return nullptr;
+}
+
+}  // namespace
+
+QString MakeSafeFileNamePart(const QString& Code, const QString& Kind, db::Connection& Connection)
+{
+  const QString blankFree = QString::fromStdU16String(
+      StringManager.Replace(u" ", u"", Code.toStdU16String(), false, false, false, TCharSet()));
+
+  // Byte-wise on UTF-8: every forbidden character is ASCII, so multi-byte characters stay whole.
+  QByteArray part = blankFree.toUtf8();
+  bool forbidden = false;
+  for (char& c : part) {
+    if (IsForbiddenInFileName(c)) {
+      c = ' ';
+      forbidden = true;
+    }
+  }
+  // "." and ".." would name a folder, not a file.
+  if (part == "." || part == "..") {
+    part.fill(' ');
+    forbidden = true;
+  }
+  if (!forbidden)
+    return blankFree;
+
+  const QString* sql = LookupSqlOfKind(Kind);
+  if (!sql)
+    return QString::fromUtf8(part);
+  // No code in the back office holds NUL, and a parameter could not carry one.
+  if (Code.contains(QChar(0)))
+    return u"Err_Err"_s;
+
+  db::Query lookup(Connection, *sql, u"MakeSafeFileNamePart"_s);
+  lookup.ParamByName(u"Code").SetString(Code);
+  lookup.ParamByName(u"BlankFree").SetString(blankFree);
+  lookup.Open();
+  if (lookup.Eof())
+    return u"Err_Err"_s;
+  return u"Err_"_s + QString::number(lookup.Field(0).AsLargeInt());
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/db/Connection.h"
+#include "data/db/Value.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+// Values for the ":Name" parameters of a statement, by name.
+using SqlParams = std::vector<std::pair<QString, db::Value>>;
+
+// Runs Sql on Connection, statement by statement in autocommit: a failing later statement keeps
+// the effects of the earlier ones. True when the INSERT, UPDATE, DELETE and MERGE statements
+// changed at least one row together; selects and DDL count 0. Values from the back office or the
+// settings go as parameters, never into the text. Errors raise db::EDatabaseError with the
+// server's message and SQLSTATE; the connection stays usable.
+//
+// REQUIRES: the calling thread owns Connection.
+bool ExecSQLCommand(db::Connection& Connection, const QString& Sql, const SqlParams& Params = {});
+
+// Code made fit to be part of a file name. The blanks are deleted; when what remains holds a
+// character that no file name may hold (NUL, codes 1 to 31 and 127, and \ / : * ? " < > |), or is
+// "." or "..", those characters become blanks and, for the kinds "Hotel", "HolPack" and
+// "Operator" (compared exactly), the part is "Err_" and the record id of that product instead:
+// the row whose code equals Code as given wins, then the one whose code equals the blank-free
+// code, the lowest id first; "Err_Err" when there is none. Only ASCII characters change.
+//
+// A clean code runs no query. The look-up's errors raise db::EDatabaseError.
+//
+// REQUIRES: the calling thread owns Connection (the worker's own).
+QString MakeSafeFileNamePart(const QString& Code, const QString& Kind, db::Connection& Connection);
