@@ -3,6 +3,7 @@
 #include "applib/AppLib.h"
 #include "applib/EventLog.h"
 #include "applib/ProcessExit.h"
+#include "applib/SendMail.h"
 #include "common/DateTimeText.h"
 #include "common/HomeFolder.h"
 #include "exporter/InitUi.h"
@@ -216,6 +217,19 @@ void TMainForm::FlushLogLines()
     AddLogLine(line);
 }
 
+void TMainForm::FormShow()
+{
+  if (!DM || !DM->SettingsIni)
+    return;
+  // An empty folder stays empty: with a "/" appended it would name the root.
+  XmlImageFilesPath = DM->SettingsIni->ReadString(u"Invia Settings"_s, u"ImageFilesPath"_s, QString());
+  if (!XmlImageFilesPath.isEmpty())
+    XmlImageFilesPath += u'/';
+  XmlImageFilesUrl = DM->SettingsIni->ReadString(u"Invia Settings"_s, u"ImageFilesUrl"_s, QString());
+  if (!XmlImageFilesUrl.isEmpty())
+    XmlImageFilesUrl += u'/';
+}
+
 void TMainForm::ClearLog()
 {
   Q_EMIT LogCleared();
@@ -256,15 +270,11 @@ void TMainForm::ReadSettings()
   DM->SMTPPass = ini.ReadProtected(smtp, u"Password"_s);
   DM->SMTPAuthentication = ini.ReadString(smtp, u"Authentication"_s, QString());
   DM->SMTPAdminMailAddr = ini.ReadString(smtp, u"AdminMailAddr"_s, QString());
+  DM->SendmailPath = ini.ReadString(smtp, u"SendmailPath"_s, MailSettings::kDefaultSendmailPath);
+  // The mail client's probe needs the configured sendmail, so it runs once that is read.
+  ExtendedMAPIAvailable = ProbeExtendedMAPI(DM->SendmailPath);
 
-  // An empty folder stays empty: with a "/" appended it would name the root.
-  const QString invia = u"Invia Settings"_s;
-  XmlImageFilesPath = ini.ReadString(invia, u"ImageFilesPath"_s, QString());
-  if (!XmlImageFilesPath.isEmpty())
-    XmlImageFilesPath += u'/';
-  XmlImageFilesUrl = ini.ReadString(invia, u"ImageFilesUrl"_s, QString());
-  if (!XmlImageFilesUrl.isEmpty())
-    XmlImageFilesUrl += u'/';
+  FormShow();
   ClientSwitches = TClientSwitches::Read(ini);
 }
 
@@ -583,23 +593,15 @@ void TMainForm::Launch(const TLauncher& launcher, const std::vector<QDateTime>* 
   // The start test.
   switch (launcher.Kind) {
     case TLaunchKind::lkEarlyBooking: {
+      // Style 7's early-booking run takes the image folder as the settings file holds it now.
+      if (launcher.Style == 7)
+        FormShow();
       if (fields.XMLPEB != 1 || !row->Values[fiPEBExportTime].isValid())
         return;
       if (!fromButton && !DueNow(launcher, row->PEBExportTime(), *dueTicks))
         return;
       if (fields.XMLFilePath.isEmpty())
         return;
-      if (launcher.Style == 7) {
-        // Style 7's early-booking run takes the image folder as the settings file holds it now.
-        if (DM->SettingsIni) {
-          XmlImageFilesPath = DM->SettingsIni->ReadString(u"Invia Settings"_s, u"ImageFilesPath"_s, QString());
-          if (!XmlImageFilesPath.isEmpty())
-            XmlImageFilesPath += u'/';
-          XmlImageFilesUrl = DM->SettingsIni->ReadString(u"Invia Settings"_s, u"ImageFilesUrl"_s, QString());
-          if (!XmlImageFilesUrl.isEmpty())
-            XmlImageFilesUrl += u'/';
-        }
-      }
       break;
     }
     case TLaunchKind::lkDaily: {

@@ -93,6 +93,9 @@ public:
   // The 30-second connection retry of the service mode.
   void TimerSQLTimer();
 
+  // Each time the window is shown: the image folder and URL again from the settings file.
+  void FormShow();
+
   // Run-now buttons, by caption ("PEB TourIndex", "G7", ...).
   void RunNow(const QString& Caption);
   bool IsRunNowVisible(const QString& Caption) const;

@@ -1,11 +1,13 @@
 #include "service/HostMain.h"
 
 #include "applib/AppLib.h"
+#include "applib/AppMessage.h"
 #include "applib/EventLog.h"
 #include "applib/GuardedCoreApplication.h"
 #include "applib/ProcessExit.h"
 #include "applib/ui/GuardedApplication.h"
 #include "applib/ui/PlainMessageBox.h"
+#include "applib/ui/TAppMessageDlg.h"
 #include "common/HomeFolder.h"
 #include "data/SqlTemplates.h"
 #include "exporter/TMainForm.h"
@@ -19,6 +21,7 @@
 #include "service/TUniApplication.h"
 
 #include <csignal>
+#include <curl/curl.h>
 #include <QTimer>
 
 #include <memory>
@@ -29,6 +32,8 @@ void RunHost(int argc, char** argv, const TWorkerRegistry& registry,
              const std::function<void(TMainForm&)>& afterStart)
 {
   std::signal(SIGPIPE, SIG_IGN);
+  // The mail library's global set-up is not thread-safe: once, before any thread exists.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
   UseEmbeddedSessionScripts();
   QStringList arguments;
   for (int i = 1; i < argc; ++i)
@@ -37,11 +42,18 @@ void RunHost(int argc, char** argv, const TWorkerRegistry& registry,
   const bool installMode = IsInstallMode(arguments);
   const bool display = HasDisplay();
   std::unique_ptr<QCoreApplication> app;
-  if (display)
-    app = std::make_unique<GuardedApplication>(argc, argv);
-  else
+  if (display) {
+    auto guiApp = std::make_unique<GuardedApplication>(argc, argv);
+    // Closing the window never ends the program by itself (service mode only hides it).
+    guiApp->setQuitOnLastWindowClosed(false);
+    app = std::move(guiApp);
+  } else {
     app = std::make_unique<GuardedCoreApplication>(argc, argv);
+  }
   QCoreApplication::setApplicationName(THbXMLExportService::DisplayName);
+  // With a display, message boxes are shown; headless they go to the event log.
+  if (display)
+    SetAppMessagePresenter(&TAppMessageDlg::Execute);
 
   TSignalNotifier stopSignals;
   TUniApplication uniApplication(arguments, stopSignals);
@@ -86,6 +98,8 @@ void RunHost(int argc, char** argv, const TWorkerRegistry& registry,
     // Not started by systemd: desktop mode.
   }
 
+  if (window)
+    form.SetInitUi(&window->WindowInitUi());
   try {
     form.AppInitialize(false);
   } catch (const std::exception& error) {
@@ -96,6 +110,9 @@ void RunHost(int argc, char** argv, const TWorkerRegistry& registry,
       EventLog::Instance().Write(EventType::etError, ExecutableFileName(), text);
     EndProcess(1);
   }
+  // Until the notification-area icon exists, the desktop program shows its window at start.
+  if (window)
+    window->show();
   if (afterStart)
     QTimer::singleShot(0, [&form, &afterStart] { afterStart(form); });
   uniApplication.ContinueRun([&form] { form.ShutDownExport(); });

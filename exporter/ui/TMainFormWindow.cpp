@@ -1,10 +1,211 @@
 #include "exporter/ui/TMainFormWindow.h"
 
+#include "applib/AppMessage.h"
+#include "applib/ExceptionGuard.h"
 #include "exporter/TMainForm.h"
+#include "exporter/ui/TJobGridDelegates.h"
+#include "exporter/ui/TJobGridModel.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-TMainFormWindow::TMainFormWindow(TMainForm& form) : FForm(form)
+namespace {
+
+const QStringList kRunNowCaptions = {u"PEB TourIndex"_s, u"PEB Merlin"_s,
+                                     u"PEB Only Hotel"_s, u"PEB INVIA"_s,
+                                     u"G7"_s,            u"Corvid"_s,
+                                     u"Hotel Sales"_s,   u"Cache Hotel Allotments"_s};
+
+}  // namespace
+
+void TMainFormWindow::TWindowInitUi::ConnectionFailed(TMainForm&)
 {
-  setWindowTitle(u"Harbora XML Export"_s);
+  ShowAppMessage(u"Connection error for general."_s, 2, 1);
+  // The connection settings dialog follows here once it exists.
+}
+
+TMainFormWindow::TMainFormWindow(TMainForm& form, QWidget* parent)
+    : QMainWindow(parent), FForm(form)
+{
+  setWindowTitle(u"Harbora XML Export v 2.0.0.2"_s);
+  setFixedSize(992, 457 + 48);
+  BuildToolBar();
+  auto* pages = new QTabWidget(this);
+  FMonitorPage = new QWidget(pages);
+  BuildMonitorPage(FMonitorPage);
+  pages->addTab(FMonitorPage, u"XML Export Monitor"_s);
+  setCentralWidget(pages);
+
+  connect(&FForm, &TMainForm::LogLine, FMemo, &QPlainTextEdit::appendPlainText);
+  connect(&FForm, &TMainForm::LogCleared, FMemo, &QPlainTextEdit::clear);
+  connect(&FForm, &TMainForm::RunNowButtonsChanged, this, &TMainFormWindow::UpdateRunNowButtons);
+  ApplyMode();
+}
+
+TMainFormWindow::~TMainFormWindow() = default;
+
+void TMainFormWindow::BuildToolBar()
+{
+  auto* toolBar = addToolBar(u"Tools"_s);
+  toolBar->setMovable(false);
+  FSetupButton = new QPushButton(u"Connection Settings"_s, toolBar);
+  // Opens the connection settings dialog, which this program does not have yet.
+  FSetupButton->setEnabled(false);
+  FCloseButton = new QPushButton(u"Turn Off"_s, toolBar);
+  connect(FCloseButton, &QPushButton::clicked, this, [this] { GuardedCall([this] { AppCloseButClick(); }); });
+  toolBar->addWidget(FSetupButton);
+  toolBar->addWidget(FCloseButton);
+}
+
+void TMainFormWindow::BuildMonitorPage(QWidget* page)
+{
+  auto* layout = new QVBoxLayout(page);
+  FGrid = new QTableView(page);
+  FGrid->setFixedHeight(220);
+  FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  FGrid->horizontalHeader()->setSectionsMovable(false);
+  FGrid->setSortingEnabled(false);
+  FGrid->verticalHeader()->hide();
+  layout->addWidget(FGrid);
+
+  auto* buttons = new QHBoxLayout;
+  auto* save = new QPushButton(u"Save"_s, page);
+  connect(save, &QPushButton::clicked, this, [this] { GuardedCall([this] { XMLSaveButClick(); }); });
+  buttons->addWidget(save);
+  for (const QString& caption : kRunNowCaptions) {
+    auto* button = new QPushButton(caption, page);
+    button->hide();
+    connect(button, &QPushButton::clicked, this,
+            [this, caption] { GuardedCall([this, caption] { FForm.RunNow(caption); }); });
+    buttons->addWidget(button);
+    FRunNow[caption] = button;
+  }
+  buttons->addStretch();
+  layout->addLayout(buttons);
+
+  FMemo = new QPlainTextEdit(page);
+  FMemo->setReadOnly(true);
+  FMemo->setFixedHeight(89);
+  FMemo->setMaximumBlockCount(kMemoLines);
+  layout->addWidget(FMemo);
+}
+
+void TMainFormWindow::BindGrid()
+{
+  if (FModel || !FForm.DM)
+    return;
+  FModel = new TJobGridModel(FForm, this);
+  FGrid->setModel(FModel);
+  const std::vector<TGridColumn>& columns = JobGridColumns();
+  for (int c = 0; c < int(columns.size()); ++c) {
+    QAbstractItemDelegate* delegate = nullptr;
+    switch (columns[c].Editor) {
+      case TGridEditor::geTimePeriod: delegate = new TTimePeriodDelegate(FGrid); break;
+      case TGridEditor::geCount: delegate = new TCountDelegate(FGrid); break;
+      case TGridEditor::geTime: delegate = new TTimeDelegate(FGrid); break;
+      case TGridEditor::gePlain: delegate = new TPlainTextDelegate(FGrid); break;
+      default: break;
+    }
+    if (delegate)
+      FGrid->setItemDelegateForColumn(c, delegate);
+  }
+  // Moving to another row posts the edits of the row that was left.
+  connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current, const QModelIndex& previous) {
+            if (previous.isValid() && current.row() != previous.row() &&
+                FModel->EditedRow() == previous.row()) {
+              const Status posted = FModel->Post();
+              if (!posted)
+                OnExceptionHandler(std::runtime_error(posted.Message().toStdString()));
+            }
+          });
+}
+
+void TMainFormWindow::ApplyMode()
+{
+  FCloseButton->setText(FForm.FFromService ? u"Minimize"_s : u"Turn Off"_s);
+  UpdateRunNowButtons();
+}
+
+void TMainFormWindow::UpdateRunNowButtons()
+{
+  for (auto& [caption, button] : FRunNow)
+    button->setVisible(FForm.IsRunNowVisible(caption));
+}
+
+QPushButton* TMainFormWindow::RunNowButton(const QString& caption) const
+{
+  const auto it = FRunNow.find(caption);
+  return it == FRunNow.end() ? nullptr : it->second;
+}
+
+void TMainFormWindow::showEvent(QShowEvent* event)
+{
+  QMainWindow::showEvent(event);
+  ApplyMode();
+  FForm.FormShow();
+  BindGrid();
+}
+
+void TMainFormWindow::XMLSaveButClick()
+{
+  Status status = FModel ? FModel->Post() : Status::Ok();
+  if (status)
+    status = FForm.XMLSaveButClick();
+  if (!status)
+    OnExceptionHandler(std::runtime_error(status.Message().toStdString()));
+}
+
+void TMainFormWindow::AppCloseButClick()
+{
+  if (FForm.FFromService) {
+    setVisible(!isVisible());
+    return;
+  }
+  const qint16 answer = ShowAppMessage(u"Harbora XML Export will be shut down!\rAre you sure?"_s, 4, 2);
+  if (answer != mrYes)
+    return;
+  // A confirmed close posts the pending edit first, then ends the program.
+  if (FModel)
+    FModel->Post();
+  FClosing = true;
+  FForm.ShutDownExport();
+}
+
+void TMainFormWindow::closeEvent(QCloseEvent* event)
+{
+  if (FClosing) {
+    event->accept();
+    return;
+  }
+  // A close request never ends the program by itself: service mode hides, desktop mode asks.
+  event->ignore();
+  if (FForm.FFromService)
+    hide();
+  else
+    GuardedCall([this] { AppCloseButClick(); });
+}
+
+void TMainFormWindow::keyPressEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_Escape && FModel && FModel->HasPendingEdits()) {
+    FModel->Discard();
+    return;
+  }
+  if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier)) {
+    GuardedCall([this] { AppCloseButClick(); });
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
