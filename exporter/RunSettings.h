@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applib/SendMail.h"
 #include "data/db/ConnectionSettings.h"
 
 #include <QString>
@@ -46,6 +47,9 @@ struct RunSettings
 
   QString XmlImageFilesPath;
   QString XmlImageFilesUrl;
+
+  // The mail settings for notices (whether sendmail takes HTML is the process-wide probe's).
+  MailSettings Mail;
 
   // The scheduler's clock (tests fix it). Outlives every worker.
   const Clock* WorkerClock = nullptr;

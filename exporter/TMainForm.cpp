@@ -782,6 +782,7 @@ RunSettings TMainForm::MakeRunSettings(const QString& ClassName, int Style, bool
     settings.MainConnection = DM->MainConnectionSettings();
     settings.ReadOnlyConnection = DM->ReadOnlyConnectionSettings();
     settings.DBName = DM->DataBaseName;
+    settings.Mail = DM->GetMailSettings();
   }
   settings.CustomRecID = CustomRecID;
   if (ClientSwitches) {
