@@ -77,6 +77,8 @@ void TMainFormWindow::BuildMonitorPage(QWidget* page)
   FGrid->horizontalHeader()->setSectionsMovable(false);
   FGrid->setSortingEnabled(false);
   FGrid->verticalHeader()->hide();
+  FGrid->setWordWrap(false);
+  FGrid->verticalHeader()->setDefaultSectionSize(22);
   layout->addWidget(FGrid);
 
   auto* buttons = new QHBoxLayout;
@@ -120,6 +122,9 @@ void TMainFormWindow::BindGrid()
     if (delegate)
       FGrid->setItemDelegateForColumn(c, delegate);
   }
+  static const int widths[] = {150, 55, 80, 160, 90, 45, 170, 140, 120, 120};
+  for (int c = 0; c < int(columns.size()) && c < int(std::size(widths)); ++c)
+    FGrid->setColumnWidth(c, widths[c]);
   // Moving to another row posts the edits of the row that was left.
   connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
