@@ -1,3 +1,4 @@
+#include "exporter/InitUi.h"
 #include "tests/exporter/SchedulerFixture.h"
 
 #include <gtest/gtest.h>
@@ -334,4 +335,23 @@ TEST_F(TMainFormTest, ClockSetBackDoesNotRepeatTheDailyRun)
   Advance(3 * 60000);
   ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(1); }));
   EXPECT_EQ(StartedClasses(), std::vector<QString>{u"TPriceListXMLStyleEB1"_s});
+}
+
+TEST_F(TMainFormTest, DesktopStartAsksThePersonWhenTheFirstCheckFails)
+{
+  struct RecordingUi : InitUi
+  {
+    void ConnectionFailed(TMainForm&) override { ++Calls; }
+    int Calls = 0;
+  } ui;
+  WriteSettings(u"no_such_database_w"_s);
+  FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, FRegistry);
+  FForm->ExitProcess = [this](int code) { FExits.push_back(code); };
+  FForm->SetInitUi(&ui);
+  // Desktop mode: the parameter table cannot be read either, which ends the initialisation.
+  EXPECT_THROW(FForm->AppInitialize(false), std::runtime_error);
+  EXPECT_EQ(ui.Calls, 1);
+  EXPECT_EQ(FLog.Count(u"Connection error for general."_s), 0);
+  EXPECT_TRUE(FForm->EnableTry);
+  EXPECT_FALSE(FForm->isLoad());
 }
