@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -270,9 +271,34 @@ ResultPtr Command::RunStatements()
   InstallSessionScripts();
   FOutcomes.clear();
   ResultPtr last;
+  const StatementObserver& observer = FConnection.Observer();
+  int index = 0;
   for (Prepared& statement : FStatements) {
     last.reset();
-    last = RunOne(statement);
+    if (!observer) {
+      last = RunOne(statement);
+      continue;
+    }
+    StatementEvent event;
+    event.Component = FName;
+    event.Index = index++;
+    event.BackendPid = FConnection.BackendPid();
+    observer(event);
+    event.Before = false;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      last = RunOne(statement);
+    } catch (const EDatabaseError& error) {
+      event.DurationUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - started).count();
+      event.Ok = false;
+      event.Error = error.Message();
+      observer(event);
+      throw;
+    }
+    event.DurationUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - started).count();
+    observer(event);
   }
   return last;
 }

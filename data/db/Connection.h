@@ -14,6 +14,19 @@ typedef struct pg_conn PGconn;
 
 namespace db {
 
+// What a statement observer sees: once before a statement of a command runs, once after it.
+struct StatementEvent
+{
+  QString Component;   // the command's name (the template's component name)
+  int Index = 0;       // the statement within the command, from 0
+  int BackendPid = 0;  // the session that runs it
+  bool Before = true;  // false: it has ended
+  qint64 DurationUs = 0;
+  bool Ok = true;
+  QString Error;
+};
+using StatementObserver = std::function<void(const StatementEvent&)>;
+
 // One PostgreSQL session. Owned by one thread: the thread that opens it is the only one that may
 // use it (checked in debug builds). Commands bound to a connection must not outlive it.
 //
@@ -36,6 +49,11 @@ public:
   const QString& Name() const { return FName; }
 
   void SetAfterConnect(AfterConnectHook hook) { FAfterConnect = std::move(hook); }
+
+  // Sees every statement of every command on this connection (tests, benchmarks); costs nothing
+  // when none is set. It runs on the owning thread; it must not use this connection.
+  void SetObserver(StatementObserver observer) { FObserver = std::move(observer); }
+  const StatementObserver& Observer() const { return FObserver; }
 
   // Closes the session if one is open, connects anew and runs the hook. The message of a failure
   // is the server's or libpq's reason, or the hook's error; it never holds the password.
@@ -65,6 +83,7 @@ private:
   QString FName;
   ConnectionSettings FSettings;
   AfterConnectHook FAfterConnect;
+  StatementObserver FObserver;
   PGconn* FHandle = nullptr;
   quint64 FGeneration = 0;
   std::thread::id FOwner;

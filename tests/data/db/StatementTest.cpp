@@ -105,3 +105,21 @@ TEST_F(StatementTest, FailingStatementRaisesAndKeepsEarlierEffects)
   q.Open();
   EXPECT_EQ(q.FieldByName(u"n").AsInteger(), 1);
 }
+
+TEST_F(StatementTest, ObserverSeesEachStatementBeforeAndAfter)
+{
+  std::vector<db::StatementEvent> events;
+  FConnection.SetObserver([&](const db::StatementEvent& e) { events.push_back(e); });
+  Statement s(FConnection, u"select 1;\nselect * from no_such_relation"_s, u"TwoSteps"_s);
+  EXPECT_THROW(s.Execute(), db::EDatabaseError);
+  FConnection.SetObserver({});
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_TRUE(events[0].Before);
+  EXPECT_EQ(events[0].Component, u"TwoSteps"_s);
+  EXPECT_EQ(events[0].BackendPid, FConnection.BackendPid());
+  EXPECT_FALSE(events[1].Before);
+  EXPECT_TRUE(events[1].Ok);
+  EXPECT_EQ(events[2].Index, 1);
+  EXPECT_FALSE(events[3].Ok);
+  EXPECT_TRUE(events[3].Error.contains(u"no_such_relation"_s));
+}
