@@ -1,3 +1,4 @@
+#include "tests/support/SuiteGuard.h"
 #include "applib/EventLog.h"
 #include "applib/GuardedCoreApplication.h"
 #include "common/HomeFolder.h"
@@ -64,6 +65,7 @@ TEST(EventLog, MessageIsNeverAFormatAndEveryEntryArrivesWhole)
 int main(int argc, char** argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
+  InstallSuiteSetUpGuard();
   GuardedCoreApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

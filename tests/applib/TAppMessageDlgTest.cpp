@@ -1,3 +1,4 @@
+#include "tests/support/SuiteGuard.h"
 #include "applib/AppMessage.h"
 #include "applib/ui/TAppMessageDlg.h"
 
@@ -270,6 +271,7 @@ TEST(TAppMessageDlg, InformationDialogPicture)
 int main(int argc, char** argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
+  InstallSuiteSetUpGuard();
   // Also when the build lists the tests: real widgets, no display.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

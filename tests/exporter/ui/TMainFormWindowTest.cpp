@@ -1,3 +1,4 @@
+#include "tests/support/SuiteGuard.h"
 #include "applib/AppMessage.h"
 #include "applib/ui/GuardedApplication.h"
 #include "data/SqlTemplates.h"
@@ -152,6 +153,7 @@ TEST_F(TMainFormWindowTest, LogLinesReachTheMemoAsPlainText)
 int main(int argc, char** argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
+  InstallSuiteSetUpGuard();
   // Widgets without a display, also when the build lists the tests.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
