@@ -1,0 +1,58 @@
+-- session: Common
+-- The (package, hotel) pairs that the normal run of style :StyleNo exports: new pairs (active
+-- prices with a check-in from today on, never booked by the style) and reset pairs (booked, with
+-- ExpDate NULL, not withdrawn as "deleted", still priced from today on). Both skip packages whose
+-- price list the back office is rebuilding (its advisory lock, granted in database :DBName).
+-- The macros hold conditions on the package P, each ending in "and "; the market, HbS and agency
+-- tests apply to new pairs only.
+with Busy as materialized (
+  select l.objid::bigint as CatPackID
+  from pg_locks l
+  where l.locktype = 'advisory' and l.classid = 1347175001 and l.objsubid = 2 and l.granted
+    and l.database = (select d.oid from pg_database d where d.datname = cast(:DBName as text))
+),
+Today as materialized (
+  select pg_temp.HbNow() as Now, dbo.DateOnly(pg_temp.HbNow()) as Today
+)
+select pa.CatPackID, pa.Hotel collate "C" as Hotel, max(pp.CheckIn) as CheckIn
+from CatPriceA pa
+join CatPriceP pp on pp.CatPackID = pa.CatPackID and pp.PriceAID = pa.RecNo
+join CatalogPack P on P.RecID = pa.CatPackID
+cross join Today t
+where
+&B2B -- publication for B2B
+&B2C -- publication for B2C
+&OnlyHotel -- package type or plan
+&HbS -- Hb search publication
+&Market -- markets of the run
+  (pa.Status is null or pa.Status = 1)
+  and P.SaleBegDate <= t.Today and t.Today <= P.SaleEndDate
+  and P.Ready = 'Y'
+  and not exists (select 1 from CatXMLExp x
+                  where x.CatPackID = pa.CatPackID and x.Hotel = pa.Hotel
+                    and x.StyleNo = cast(:StyleNo as smallint))
+  and not exists (select 1 from CatPackAgency g where g.CatPackID = pa.CatPackID)
+  and not exists (select 1 from Busy b where b.CatPackID = pa.CatPackID)
+group by pa.CatPackID, pa.Hotel, t.Today
+having max(pp.CheckIn) >= t.Today
+union
+select x.CatPackID, x.Hotel, t.Now
+from CatXMLExp x
+join CatalogPack P on P.RecID = x.CatPackID
+cross join Today t
+where
+&B2B -- publication for B2B
+&B2C -- publication for B2C
+&OnlyHotel -- package type or plan
+  x.StyleNo = cast(:StyleNo as smallint)
+  and x.ExpDate is null
+  and coalesce(x.FileName, '') <> 'deleted'
+  and P.SaleBegDate <= t.Today and t.Today <= P.SaleEndDate
+  and P.Ready = 'Y'
+  and (select max(pp.CheckIn)
+       from CatPriceA pa
+       join CatPriceP pp on pp.CatPackID = pa.CatPackID and pp.PriceAID = pa.RecNo
+       where pa.CatPackID = x.CatPackID and pa.Hotel = x.Hotel
+         and (pa.Status is null or pa.Status = 1)) >= t.Today
+  and not exists (select 1 from Busy b where b.CatPackID = x.CatPackID)
+order by 1, 2

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "data/SqlTemplates.h"
+#include "data/db/Connection.h"
+#include "data/db/Query.h"
+#include "data/db/Statement.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+
+// Readable failure messages for texts and lists of texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+  *os << '"' << text.toStdString() << '"';
+}
+
+// Shared by the tests of the export templates: a connection to the suite's own back office whose
+// clock (hbxmlexport.now) stands at 2030-01-15 10:00:00, again after every reconnect, and the
+// fixture files under tests/data/tourindex. Derive as class FooTest : public TemplateTest<FooTest>.
+namespace templates_test {
+
+inline constexpr const char* kClock = "2030-01-15 10:00:00";
+
+inline QString FixturePath(const QString& file)
+{
+  return QStringLiteral(HB_SOURCE_DIR "/tests/data/tourindex/") + file;
+}
+
+inline QByteArray ReadFixture(const QString& file)
+{
+  QFile f(FixturePath(file));
+  if (!f.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read fixture " + file.toStdString());
+  return f.readAll();
+}
+
+// The document as the tests print it: one element per line, indented (the text as it is when it
+// does not parse).
+std::string Indented(const QByteArray& document);
+
+// Compares a document with tests/data/tourindex/<name>.xml (one line; its final LF is not part of
+// the document). A mismatch writes <name>.actual.xml into the build folder and reports the first
+// differing offset with 60 bytes of context and both documents indented.
+::testing::AssertionResult SameDocument(const QString& name, const QByteArray& actual);
+
+// Whether pugixml parses the document.
+bool Parses(const QByteArray& document, std::string* error = nullptr);
+
+}  // namespace templates_test
+
+template <typename Suite>
+class TemplateTest : public DatabaseTest<Suite>
+{
+protected:
+  void SetUp() override
+  {
+    UseEmbeddedSessionScripts();
+    FConnection.SetSettings(this->Db().Settings());
+    FConnection.SetAfterConnect([](db::Connection& connection) {
+      db::Statement clock(connection, QStringLiteral("set hbxmlexport.now = '%1'")
+                                          .arg(QString::fromLatin1(templates_test::kClock)));
+      clock.Execute();
+    });
+    ASSERT_TRUE(FConnection.Open());
+  }
+
+  // Runs a fixture file (tests/data/tourindex/<file>) on the suite's database.
+  void Load(const QString& file)
+  {
+    this->Db().Exec(QString::fromUtf8(templates_test::ReadFixture(file)));
+  }
+  // Empties every back-office table that the fixtures fill (and clears the market settings
+  // they change), then loads the files in order.
+  void Reload(std::initializer_list<QString> files)
+  {
+    this->Db().Exec(QStringLiteral(
+        "truncate Location, LocalName, CurRate, Room, RoomAccom, Board, GrpRoom, GrpRoomDet, "
+        "GrpBoard, GrpBoardDet, HotelCat, HotelRoom, HotelBoard, HotelAccom, HotelAccomPax, "
+        "HotelFeed, HotelNetPrice, HotelSeason, Hotel, CatalogPack, CatPriceA, CatPriceP, "
+        "CatPackAgency, CatPackPlan, CatHotelChd, HolPackPlan, HolPackSer, GrpHolPackDet, PasEB, "
+        "PasEBPer, PasEBHot, CatPriceSPO, CatPriceSPOVal, CatPriceSPOSer, CatHotelSpo, AirLine, "
+        "Airport, Flight, FlightDay, CatXMLExp, CatXMLExpDet restart identity; "
+        "update ParamPrice set PLAdlCap = null, PLChdCap = null; "
+        "update ParamSystem set HbQM_XMLMaxAdl = null, HbQM_XMLMaxChd = null, "
+        "HbQM_XMLMaxNight = null"));
+    for (const QString& file : files)
+      Load(file);
+  }
+  void Exec(const QString& sql) { this->Db().Exec(sql); }
+  QString Scalar(const QString& sql) { return this->Db().Scalar(sql); }
+
+  // (Re)builds pg_temp.Flights of a package on the test connection, as a worker does whenever
+  // the package changes.
+  void BuildFlights(int catPackId)
+  {
+    db::Statement create(FConnection, SqlTemplate(QStringLiteral("TmpFlightQry")),
+                         QStringLiteral("TmpFlightQry"));
+    create.Execute();
+    db::Statement fill(FConnection, SqlTemplate(QStringLiteral("InsTmpFlight")),
+                       QStringLiteral("InsTmpFlight"));
+    fill.ParamByName(u"CatPackID").SetInteger(catPackId);
+    fill.Execute();
+  }
+
+  db::Connection FConnection;
+};

@@ -1,0 +1,154 @@
+// The back-office functions that the templates call (demo back office, schema dbo) and the
+// shared session functions of the templates.
+
+#include "tests/data/TemplatesTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+class BackOfficeFunctionsTest : public TemplateTest<BackOfficeFunctionsTest>
+{
+};
+
+TEST_F(BackOfficeFunctionsTest, EachFunctionFollowsItsTable)
+{
+  // Locations: country 1 <- region 10 <- city 11; a chain from country 100 down to 111 (111 is
+  // eleven steps below the country, 110 ten); 200 and 201 point at each other; 300 has no
+  // country above it.
+  Exec(
+      uR"(
+    insert into Location (RecID, Code, Name, ParentID, LocType) values
+      (1, 'TR', 'Turkey', null, 1), (10, 'AYT', 'Antalya', 1, 2), (11, 'SID', 'Side', 10, 3),
+      (200, 'A', 'A', 201, 2), (201, 'B', 'B', 200, 2), (300, 'X', 'X', null, 2),
+      (100, 'C', 'Country', null, 1);
+    insert into Location (RecID, Code, ParentID, LocType)
+      select 100 + n, 'L' || n, 100 + n - 1, 3 from generate_series(1, 11) n;
+    insert into LocalName (NameID, Lang, Name) values
+      (7, 'RU', 'Москва'), (7, 'TR', 'Moskova'), (7, 'DE', 'Moskau');
+    insert into CurRate (Market, Cur, RateDate, Rate) values
+      ('', 'EUR', '2030-01-01', 1), ('', 'USD', '2030-01-01', 0.8), ('', 'USD', '2030-02-01', 0.9),
+      ('RU', 'USD', '2030-01-10', 0.75), ('', 'ZZZ', '2030-01-01', 0);
+    -- Line 3: hotel prices beside the sale prices (no hotel price for the first extra bed);
+    -- line 4: sale prices only.
+    insert into CatPriceP (CatPackID, PriceAID, RecNo, SaleAdl, SaleExtBed1, SaleExtBed2,
+                           SaleChdG1, SaleChdG2, HotSaleAdl, HotSaleExtBed1, HotSaleExtBed2) values
+      (500, 1, 3, 100, 0, 60, 30, 20, 80, null, 50),
+      (500, 1, 4, 100, 40, 0, 30, 20, null, null, null);
+  )"_s);
+
+  struct Case
+  {
+    const char* expression;
+    const char* expected;  // "<null>" for NULL
+  };
+  // ufn_GetEBAmountPL's arguments: package, header, line, occupancy, base beds, eight ages,
+  // child rule, ChdCalcSale, adults, four child counts, 0, client id, children's extras.
+  const Case cases[] = {
+      {"dbo.DateOnly('2030-06-01 17:45:12')", "2030-06-01 00:00:00"},
+      {"dbo.IfZero(0, 5)", "5"},
+      {"dbo.IfZero(3, 5)", "3"},
+      {"dbo.IfZero(0.00, 7.50)", "7.50"},
+      {"dbo.IfZero(null, 5)", "<null>"},
+      {"dbo.GetCountry(11)", "1"},
+      {"dbo.GetCountry(1)", "1"},
+      {"dbo.GetCountry(110)", "100"},
+      {"dbo.GetCountry(111)", "<null>"},
+      {"dbo.GetCountry(200)", "<null>"},
+      {"dbo.GetCountry(300)", "<null>"},
+      {"dbo.GetCountry(999)", "<null>"},
+      {"dbo.FindLocalName(7, 'RU')", "Москва"},
+      {"dbo.FindLocalName(7, 'TR')", "Moskova"},
+      {"dbo.FindLocalName(7, 'AT')", "Moskau"},  // market AT speaks DE
+      {"dbo.FindLocalName(7, 'XX')", "<null>"},
+      {"dbo.FindLocalName(8, 'RU')", "<null>"},
+      {"dbo.ufn_GetLocationName(11)", "Side"},
+      {"dbo.ufn_GetLocationName(12)", "<null>"},
+      // 2 x 80 + one child of group 1 at 30 + extras 5
+      {"dbo.ufn_GetEBAmountPL(500, 1, 3, 1, 2, 2, 11.99, 12, 15.99, 0, 0, 0, 0, 0, 0, 2, 1, 0, 0, "
+       "0, 0, '', 5)",
+       "195.00"},
+      // 2 x 80, first extra adult at the adult price (no hotel price, sale price 0), second 50
+      {"dbo.ufn_GetEBAmountPL(500, 1, 3, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, "
+       "'', 0)",
+       "290.00"},
+      // one adult in two base beds
+      {"dbo.ufn_GetEBAmountPL(500, 1, 3, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, "
+       "'', 0)",
+       "80.00"},
+      // sale prices: 2 x 100 + 40 + two children of group 2 at 20
+      {"dbo.ufn_GetEBAmountPL(500, 1, 4, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 0, 0, "
+       "'', 0)",
+       "280.00"},
+      {"dbo.ufn_GetEBAmountPL(500, 1, 9, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, "
+       "'', 0)",
+       "0"},
+      {"round(dbo.ufn_Exchange('2030-01-15', 'EUR', 'EUR', 1, 1, ''), 6)", "1.000000"},
+      {"round(dbo.ufn_Exchange('2030-01-15', 'USD', 'EUR', 1, 1, 'DE'), 6)", "0.800000"},
+      {"round(dbo.ufn_Exchange('2030-02-15', 'USD', 'EUR', 1, 1, 'DE'), 6)", "0.900000"},
+      {"round(dbo.ufn_Exchange('2030-01-15', 'USD', 'EUR', 1, 1, 'RU'), 6)", "0.750000"},
+      {"round(dbo.ufn_Exchange('2030-01-15', 'EUR', 'USD', 1, 1, ''), 6)", "1.250000"},
+      {"dbo.ufn_Exchange('2029-12-31', 'USD', 'EUR', 1, 1, '')", "<null>"},
+      {"dbo.ufn_Exchange('2030-01-15', 'EUR', 'ZZZ', 1, 1, '')", "<null>"},
+      {"dbo.ufn_Exchange('2030-01-15', 'GBP', 'EUR', 1, 1, '')", "<null>"},
+      // 10 % of (2 x 80 + 40 + extras 10 + hotel offer 20)
+      {"dbo.Calc_HotKickBack_PS(80, 40, 30, 0, 0, null, 10, 'EUR', 7, 2, 1, 0, 1, 1, 10, 'EUR', "
+       "'', 20)",
+       "23.00"},
+      // 12.50 per person (2 base beds, 1 extra bed) and night
+      {"dbo.Calc_HotKickBack_PS(80, 40, 30, 1, 1, 12.5, 10, 'EUR', 7, 2, 1, 0, 1, 1, 0, 'EUR', "
+       "'', 0)",
+       "262.50"},
+      {"dbo.Calc_HotKickBack_PS(80, 40, 30, 1, 0, 12.5, 10, 'EUR', 7, 2, 1, 0, 1, 1, 0, 'EUR', "
+       "'', 0)",
+       "37.50"},
+      {"dbo.Calc_HotKickBack_PS(80, 40, 30, 1, 1, null, 10, 'EUR', 7, 2, 1, 0, 1, 1, 0, 'EUR', "
+       "'', 0)",
+       "<null>"},
+      {"dbo.Calc_HotKickBack_PS(80, 40, 30, 2, 1, 12.5, 10, 'EUR', 7, 2, 1, 0, 1, 1, 0, 'EUR', "
+       "'', 0)",
+       "0"},
+  };
+  for (const Case& c : cases) {
+    const QString sql =
+        u"select coalesce((%1)::text, '<null>')"_s.arg(QString::fromUtf8(c.expression));
+    EXPECT_EQ(Scalar(sql), QString::fromUtf8(c.expected)) << c.expression;
+  }
+}
+
+TEST_F(BackOfficeFunctionsTest, PercentagesAreWrittenInFiveCharacters)
+{
+  struct Case
+  {
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"12.5", "12.50"},  {"100", "100.0"},    {"100.25", "100.3"},  {"1000", "1000"},
+      {"-5", "-5.00"},    {"123456", "*****"}, {"0", "0.00"},        {"99999.4", "99999"},
+      {"9.995", "10.00"}, {"-2.005", "-2.01"}, {"99999.5", "*****"},
+  };
+  db::Query q(FConnection, u"-- session: Common\nselect pg_temp.StrPct(:Value) as t"_s);
+  for (const Case& c : cases) {
+    q.ParamByName(u"Value").SetDecimal(QString::fromLatin1(c.value));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"t").AsString(), QString::fromLatin1(c.expected)) << c.value;
+  }
+  q.ParamByName(u"Value").SetNull(db::FieldType::ftDecimal);
+  q.Open();
+  EXPECT_TRUE(q.FieldByName(u"t").IsNull());
+}
+
+TEST_F(BackOfficeFunctionsTest, TheClockIsTheSettingWhenSetElseTheServersTime)
+{
+  db::Query q(FConnection,
+              u"-- session: Common\nselect pg_temp.HbNow() as now, localtimestamp as server"_s);
+  q.Open();
+  EXPECT_EQ(q.FieldByName(u"now").AsDateTime(), QDateTime(QDate(2030, 1, 15), QTime(10, 0, 0)));
+  for (const QString& reset : {u"reset hbxmlexport.now"_s, u"set hbxmlexport.now = ''"_s}) {
+    db::Statement(FConnection, reset).Execute();
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"now").AsDateTime(), q.FieldByName(u"server").AsDateTime())
+        << reset.toStdString();
+  }
+}
