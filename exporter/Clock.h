@@ -11,6 +11,8 @@ public:
   virtual ~Clock() = default;
   virtual QDateTime Now() const = 0;
   virtual qint64 MonotonicMs() const = 0;
+  // A clock that tests or a benchmark hold still: workers then tell the templates its time.
+  virtual bool IsFixed() const { return false; }
 };
 
 // The real clock.

@@ -28,7 +28,8 @@ QByteArray TWorkerThread::ThreadName(const QString& name)
 
 void TWorkerThread::Body()
 {
-  pthread_setname_np(pthread_self(), ThreadName(FName).constData());
+  const QString own = FWorker->ThreadName();
+  pthread_setname_np(pthread_self(), ThreadName(own.isEmpty() ? FName : own).constData());
   try {
     FWorker->Execute();
   } catch (const std::exception& error) {

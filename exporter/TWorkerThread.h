@@ -14,6 +14,8 @@ public:
   virtual ~TWorker() = default;
   // The run. An exception that leaves it is caught by the thread and written to the event log.
   virtual void Execute() = 0;
+  // The thread's name; empty: the class name the launcher gives.
+  virtual QString ThreadName() const { return {}; }
 };
 
 // The thread of one worker: named after its class (as far as the 15 characters Linux allows),

@@ -18,6 +18,7 @@ public:
 
   QDateTime Now() const override { return FWallBase.addMSecs(FMono - FMonoBase); }
   qint64 MonotonicMs() const override { return FMono; }
+  bool IsFixed() const override { return true; }
 
   void SetMonotonic(qint64 ms) { FMono = ms; }
   void SetWall(const QDateTime& wall)

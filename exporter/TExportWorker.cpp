@@ -1,0 +1,75 @@
+#include "exporter/TExportWorker.h"
+
+#include "applib/AppLib.h"
+#include "applib/EventLog.h"
+#include "data/db/Statement.h"
+#include "exporter/Clock.h"
+
+using namespace Qt::StringLiterals;
+
+TExportWorker::TExportWorker(RunSettings settings) : FSettings(std::move(settings)) {}
+
+TExportWorker::~TExportWorker() = default;
+
+QString TExportWorker::ThreadName() const
+{
+  // "TPriceListXMLStyleEB1" -> "XMLStyleEB1": within the 15 characters Linux allows.
+  QString name = FSettings.ClassName;
+  if (name.startsWith(u"TPriceList"_s))
+    name = name.mid(10);
+  return name;
+}
+
+QDateTime TExportWorker::Now() const
+{
+  return FSettings.WorkerClock ? FSettings.WorkerClock->Now() : QDateTime::currentDateTime();
+}
+
+bool TExportWorker::PrepareConnection()
+{
+  FConnection = std::make_unique<db::Connection>(FSettings.ClassName);
+  db::ConnectionSettings settings = FSettings.MainConnection;
+  settings.ApplicationName = u"HbXmlExport"_s;
+  settings.StatementTimeoutMs = 0;  // a large price list may take long
+  FConnection->SetSettings(settings);
+  FConnection->SetAfterConnect([this](db::Connection& connection) { AfterConnect(connection); });
+  FConnection->SetObserver(Observer);
+  const Status opened = FConnection->Open();
+  if (!opened) {
+    LogServiceError(u"Connection error for %1."_s.arg(FSettings.ClassName));
+    EventLog::Instance().Write(EventType::etWarning, kServiceName, opened.Message());
+    return false;
+  }
+  return true;
+}
+
+void TExportWorker::AfterConnect(db::Connection& connection)
+{
+  // Room for the templates' session tables, set before the session's first one (large price
+  // lists then stay in memory).
+  db::Statement buffers(connection, u"set temp_buffers = '64MB'"_s, u"SetTempBuffers"_s);
+  buffers.Execute();
+  if (!FSettings.WorkerClock || !FSettings.WorkerClock->IsFixed())
+    return;
+  db::Statement set(connection, u"select set_config('hbxmlexport.now', :Now, false)"_s,
+                    u"SetNow"_s);
+  set.ParamByName(u"Now").SetString(FSettings.WorkerClock->Now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+  set.Execute();
+}
+
+void TExportWorker::ReleaseConnection()
+{
+  FConnection.reset();
+}
+
+void TExportWorker::Execute()
+{
+  struct Release
+  {
+    TExportWorker& worker;
+    ~Release() { worker.ReleaseConnection(); }
+  } release{*this};
+  if (!PrepareConnection())
+    return;
+  Run();
+}
