@@ -1,5 +1,5 @@
 -- On top of base.sql: two early-booking rules fit the stay (check-in 2030-06-01, 7 nights);
--- adults at 500.00, hotel part 350.00, base of the percentage 700 for 2 adults.
+-- adults at 500.00, hotel share 350.00, base of the percentage 700 for 2 adults.
 --   rule 7 for room DBL (line 71, 20 %, created 2029-11-01)
 --   rule 8 for any room, its room NULL (line 81, 10 %, created 2029-12-01)
 -- A NULL room counts as empty and sorts below DBL: rule 7 wins, 1000 - 700 x 20 / 100 = 860.00.

@@ -1,7 +1,7 @@
 -- On top of base.sql: early-booking lines that cover only the nights up to their ResEndDate
 -- (CinAccom 1). Line 51 (rule 5, any room and board): check-ins 2030-05-01 to 2030-06-04,
 -- 10 %; line 61 (rule 6, board HB only): check-ins 2030-06-05 to 2030-10-31, 5 %. Both sold
--- since 2029-11-01, 1 to 21 nights, every day. Adults at 500.00, hotel part 350.00, so the base
+-- since 2029-11-01, 1 to 21 nights, every day. Adults at 500.00, hotel share 350.00, so the base
 -- of the percentages is 700 for 2 adults. Check-in 2030-06-01, 7 nights: the last night is
 -- 2030-06-07, the first line covers 06-01 to 06-04 (4 nights).
 --   HB (header 1): 10 % on 4 of 7 nights and 5 % (line 61 starts on 06-05) on the other 3:

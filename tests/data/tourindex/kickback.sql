@@ -1,5 +1,5 @@
 -- On top of base.sql: hotel kick-backs of season 1 (market DE, net prices for DBL/2A/HB all
--- summer). Four lines of 7 nights for 2 adults at 100.00, hotel part 80.00 per adult (base of
+-- summer). Four lines of 7 nights for 2 adults at 100.00, hotel share 80.00 per adult (base of
 -- an early-booking percentage 160); a 10 % early-booking rule for check-ins from 2030-06-15.
 -- Rates: EUR 1, USD 0.80.
 --   2030-06-01: offers 21 (any room, 10 %) and 22 (room DBL) fit; 22 ranks first: 2.00 USD
