@@ -1,5 +1,7 @@
 #include "applib/DataSetUtils.h"
 
+#include "common/ScopeExit.h"
+
 void CloseDataModuleDataSets(TDataModule& Module) noexcept
 {
   try {
@@ -38,16 +40,10 @@ bool CopyQueryToMemTable(db::Query& Query, mem::TMemTable& MemTable)
   if (!Query.Active() || !MemTable.Active())
     return false;
   // Both end on their first row, however the copy ends.
-  struct FirstAtEnd
-  {
-    db::Query& query;
-    mem::TMemTable& table;
-    ~FirstAtEnd()
-    {
-      query.First();
-      table.First();
-    }
-  } firstAtEnd{Query, MemTable};
+  const ScopeExit firstAtEnd([&] {
+    Query.First();
+    MemTable.First();
+  });
 
   // Which table field each query column goes to, looked up once.
   std::vector<std::pair<int, int>> targets;  // query column, table field

@@ -1,6 +1,7 @@
 #include "applib/SendMail.h"
 
 #include "applib/MailMessage.h"
+#include "common/SystemError.h"
 
 #include <QFile>
 
@@ -40,11 +41,6 @@ bool ProbeExtendedMAPI(const QString& Path)
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QString ErrnoText(int error)
-{
-  return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The reason as the caller may see it: never with the password.
 Status Failure(QString reason, const MailSettings& settings, QString code = {})
@@ -269,7 +265,7 @@ Status SendMailMAPI(const MailSettings& Settings, const QString& To, const QStri
   // an error, never SIGPIPE, whatever the process does with that signal.
   int channel[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
-    return Status::Error(u"sendmail: cannot create its input: "_s + ErrnoText(errno));
+    return Status::Error(u"sendmail: cannot create its input: "_s + SystemReason(errno));
 
   SpawnSetup setup;
   // The child keeps only its standard streams, with default signal handling and no blocked
@@ -294,7 +290,7 @@ Status SendMailMAPI(const MailSettings& Settings, const QString& To, const QStri
   if (spawned != 0) {
     ::close(channel[0]);
     return Status::Error(
-        u"sendmail: cannot start %1: %2"_s.arg(Settings.SendmailPath, ErrnoText(spawned)));
+        u"sendmail: cannot start %1: %2"_s.arg(Settings.SendmailPath, SystemReason(spawned)));
   }
 
   const Clock::time_point deadline =
@@ -321,7 +317,7 @@ Status SendMailMAPI(const MailSettings& Settings, const QString& To, const QStri
                          u"timeout"_s);
   if (written == WriteEnd::weRefused)
     return Status::Error(u"sendmail: it did not read the whole message ("_s +
-                         ErrnoText(writeError) + u')');
+                         SystemReason(writeError) + u')');
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
     return Status::Ok();
   if (WIFEXITED(status))

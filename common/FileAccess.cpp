@@ -1,6 +1,7 @@
 #include "common/FileAccess.h"
 
 #include "common/HomeFolder.h"
+#include "common/SystemError.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -71,11 +72,6 @@ FileMode SecretFileMode()
     mode.Group = found->gr_gid;
   }
   return mode;
-}
-
-static QString SystemReason(int error)
-{
-  return QString::fromLocal8Bit(std::strerror(error));
 }
 
 Status ReadWholeFile(const QString& path, QByteArray& bytes, bool* missing)

@@ -1,6 +1,8 @@
 #include "common/ZipReader.h"
 
 #include "common/HomeFolder.h"
+#include "common/LibzipReason.h"
+#include "common/SystemError.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -22,19 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString SystemReason(int error)
-{
-  return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString LibzipReason(int code)
-{
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-  zip_error_fini(&error);
-  return text;
-}
 
 // An entry name for a message: control characters are shown as \xNN so that the message stays
 // one line.

@@ -1,6 +1,8 @@
 #include "common/ZipWriter.h"
 
 #include "common/HomeFolder.h"
+#include "common/LibzipReason.h"
+#include "common/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,19 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString SystemReason(int error)
-{
-  return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString LibzipReason(int code)
-{
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-  zip_error_fini(&error);
-  return text;
-}
 
 // Largest entry that needs no Zip64 fields.
 constexpr qint64 kMaxPlainZipSize = 0xFFFFFFFELL;

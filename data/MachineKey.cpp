@@ -2,6 +2,7 @@
 
 #include "common/FileAccess.h"
 #include "common/HomeFolder.h"
+#include "common/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ Status MachineKey::Create(QByteArray& key)
     const int error = errno;
     ::unlink(QFile::encodeName(temp).constData());
     if (linked != 0 && error != EEXIST) {
-      reasons = QString::fromLocal8Bit(std::strerror(error));
+      reasons = SystemReason(error);
       continue;
     }
     if (linked == 0) {

@@ -4,6 +4,7 @@
 #include "applib/EventLog.h"
 #include "common/DateTimeText.h"
 #include "common/HomeFolder.h"
+#include "common/ScopeExit.h"
 #include "data/SqlTemplates.h"
 #include "data/TDMHost.h"
 #include "data/db/EDatabaseError.h"
@@ -101,11 +102,7 @@ void TDM::MSConnectionAfterConnect(db::Connection& /*Sender*/)
   if (FInAfterConnect)
     return;
   FInAfterConnect = true;
-  struct Reset
-  {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{FInAfterConnect};
+  const ScopeExit reset([this] { FInAfterConnect = false; });
 
   if (SettingsIni) {
     const Status written = SettingsIni->WriteString(u"Start&Stop"_s, u"Start"_s,

@@ -1,5 +1,7 @@
 #include "data/TJobTable.h"
 
+#include "common/ScopeExit.h"
+
 #include <QRegularExpression>
 #include <QThread>
 
@@ -323,11 +325,7 @@ Status TJobTable::Load(const QString& fileName)
     // opened by SQLite, so loading cannot change, lock or journal it.
     sqlite3* scratch = nullptr;
     sqlite3_open(":memory:", &scratch);
-    struct CloseScratch
-    {
-      sqlite3* db;
-      ~CloseScratch() { sqlite3_close(db); }
-    } closeScratch{scratch};
+    const ScopeExit closeScratch([scratch] { sqlite3_close(scratch); });
     auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(bytes.size())));
     std::memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
     if (sqlite3_deserialize(scratch, "main", copy, bytes.size(), bytes.size(),

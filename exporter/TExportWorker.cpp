@@ -2,6 +2,7 @@
 
 #include "applib/AppLib.h"
 #include "applib/EventLog.h"
+#include "common/ScopeExit.h"
 #include "data/db/Statement.h"
 #include "exporter/Clock.h"
 
@@ -64,11 +65,7 @@ void TExportWorker::ReleaseConnection()
 
 void TExportWorker::Execute()
 {
-  struct Release
-  {
-    TExportWorker& worker;
-    ~Release() { worker.ReleaseConnection(); }
-  } release{*this};
+  const ScopeExit release([this] { ReleaseConnection(); });
   if (!PrepareConnection())
     return;
   Run();

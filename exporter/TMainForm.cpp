@@ -6,6 +6,7 @@
 #include "applib/SendMail.h"
 #include "common/DateTimeText.h"
 #include "common/HomeFolder.h"
+#include "common/ScopeExit.h"
 #include "exporter/InitUi.h"
 
 #include <QCoreApplication>
@@ -281,11 +282,7 @@ void TMainForm::ReadSettings()
 void TMainForm::AppInitialize(bool FromService)
 {
   EnableTry = false;
-  struct EnableAtEnd
-  {
-    bool& flag;
-    ~EnableAtEnd() { flag = true; }
-  } enableAtEnd{EnableTry};
+  const ScopeExit enableAtEnd([this] { EnableTry = true; });
   FFromService = FromService;
 
   isFirstXML = true;
@@ -322,19 +319,11 @@ void TMainForm::AppInitialize(bool FromService)
   // cleared however this ends, since left set it would mute every later post.
   {
     FIsLoad = true;
-    struct ClearAtEnd
-    {
-      bool& flag;
-      ~ClearAtEnd() { flag = false; }
-    } clearAtEnd{FIsLoad};
+    const ScopeExit clearAtEnd([this] { FIsLoad = false; });
     LoadJobTable();
     // Without a passed check the registration id is unknown: no row is touched.
-    if (!SQLChk) {
-      DM->MemXMLExport.ApplyClientSwitches(
-          TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle8Clients),
-          TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle9Clients));
-      FSwitchesApplied = true;
-    }
+    if (!SQLChk)
+      ApplyClientSwitches();
     const Status params = LoadParamTable();
     if (!params) {
       if (!FFromService)
@@ -367,6 +356,17 @@ void TMainForm::LoadJobTable()
     throw std::runtime_error(loaded.Message().toStdString());
 }
 
+void TMainForm::ApplyClientSwitches()
+{
+  // At most once per process, and only once the registration id is known.
+  if (FSwitchesApplied)
+    return;
+  DM->MemXMLExport.ApplyClientSwitches(
+      TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle8Clients),
+      TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle9Clients));
+  FSwitchesApplied = true;
+}
+
 Status TMainForm::LoadParamTable()
 {
   return DM->HbPrmQry.Load(DM->MSConnection);
@@ -392,14 +392,9 @@ void TMainForm::CompleteStartup()
 {
   // The unfinished parts of step 12, in order, then the timers; the loaded job table stays.
   FIsLoad = true;
-  if (!FSwitchesApplied) {
-    DM->MemXMLExport.ApplyClientSwitches(
-        TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle8Clients),
-        TClientSwitches::IsListedIn(CustomRecID, ClientSwitches->KeepStyle9Clients));
-    FSwitchesApplied = true;
-  }
+  const ScopeExit clearAtEnd([this] { FIsLoad = false; });
+  ApplyClientSwitches();
   const Status params = LoadParamTable();
-  FIsLoad = false;
   if (!params) {
     // Logged when it first occurs or its text changes; the retry goes on.
     if (params.Message() != FLastCompletionError)

@@ -164,6 +164,7 @@ private:
   void CreateTimers();
   void ReadSettings();
   void LoadJobTable();
+  void ApplyClientSwitches();
   Status LoadParamTable();
   void CompleteStartup();
   void ApplyRowRules(const TJobRow& row, bool walk);

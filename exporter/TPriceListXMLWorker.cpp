@@ -3,6 +3,7 @@
 #include "applib/FileUtils.h"
 #include "applib/SqlUtils.h"
 #include "common/HomeFolder.h"
+#include "common/SystemError.h"
 #include "common/ZipWriter.h"
 #include "data/SqlTemplates.h"
 #include "data/db/EDatabaseError.h"
@@ -29,11 +30,6 @@ public:
 };
 
 namespace {
-
-QString SystemReason()
-{
-  return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 [[noreturn]] void Fail(const QString& what, const QString& path, const QString& reason)
 {

@@ -2,6 +2,7 @@
 
 #include "common/FileAccess.h"
 #include "common/HomeFolder.h"
+#include "common/SystemError.h"
 
 #include <QFile>
 #include <QProcess>
@@ -132,6 +133,6 @@ Status UninstallService(const ServiceInstallOptions& options)
   if (!status)
     return status;
   if (::unlink(QFile::encodeName(path).constData()) != 0)
-    return Status::Error(u"cannot remove \"%1\": %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return Status::Error(u"cannot remove \"%1\": %2"_s.arg(path, SystemReason()));
   return RunSystemctl(options, {u"daemon-reload"_s});
 }
