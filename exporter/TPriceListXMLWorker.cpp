@@ -92,8 +92,10 @@ TPriceListXMLWorker::TPriceListXMLWorker(RunSettings settings, TPriceListStyle s
 void TPriceListXMLWorker::RemoveStaleParts() const
 {
   QDir folder(Settings().XMLFilePath);
-  const QStringList stale = folder.entryList({u".*"_s + FStyle.FilePart + u"*.part"_s},
-                                             QDir::Files | QDir::Hidden | QDir::System);
+  // The unfinished files of a killed run: its ".part" files and the zip writer's temporary ones.
+  const QStringList stale = folder.entryList(
+      {u".*"_s + FStyle.FilePart + u"*.part"_s, u".*"_s + FStyle.FilePart + u"*.tmp*"_s},
+      QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : stale)
     folder.remove(name);
 }

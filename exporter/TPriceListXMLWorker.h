@@ -28,7 +28,8 @@ struct TPriceListStyle
 //
 // Published files are whole or absent: the server's bytes go to ".<final name>.part" in the
 // folder, are size-tested, zipped when asked, fsynced and renamed into place, then the folder is
-// fsynced; only then is the name booked. ".part" files a killed run left are removed at the start.
+// fsynced; only then is the name booked. The unfinished files a killed run left are removed at
+// the start.
 //
 // A lost session: the layer reconnects once; the statements that depend on the session are not
 // repeated by the layer but here, step by step (the flights in every new session, the current

@@ -44,6 +44,12 @@ QByteArray EntryOf(const QString& path)
   return bytes;
 }
 
+// A file the run writes before it publishes: ".<name>.part", or the zip writer's ".<name>.<x>.tmp".
+bool Unfinished(const QString& name)
+{
+  return name.startsWith(u'.') && (name.endsWith(u".part"_s) || name.contains(u".tmp"_s));
+}
+
 }  // namespace
 
 // A style-1 run killed at a random moment never leaves an incomplete published file or a booked
@@ -66,7 +72,7 @@ protected:
   void CheckFolder(const std::string& trial)
   {
     for (const QString& name : Files()) {
-      if (name.endsWith(u".part"_s))
+      if (Unfinished(name))
         continue;  // a killed run's unfinished file, never published
       if (name.endsWith(u".XML"_s))
         EXPECT_TRUE(Parses(FOut.Read(name))) << trial << " " << name.toStdString();
@@ -102,7 +108,7 @@ TEST_F(Style1KillTest, KilledRunsLeaveOnlyWholeFilesAndTrueBookings)
   RunAndKill(0, 60000);
   CheckFolder("final run");
   for (const QString& name : Files())
-    EXPECT_FALSE(name.endsWith(u".part"_s)) << name.toStdString();
+    EXPECT_FALSE(Unfinished(name)) << name.toStdString();
   EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp"_s), u"4"_s);
   EXPECT_EQ(Db().Scalar(u"select count(distinct (CatPackID, Hotel)) from CatXMLExp"_s), u"4"_s);
 }
