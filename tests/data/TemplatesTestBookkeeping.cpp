@@ -228,6 +228,7 @@ TEST_F(UpdCatXMLExpTest, SignaturesFollowTheRules)
       // ... and of a hotel that exists.
       {"delete from Hotel", {u"<null>"_s, kKB, kSpo, kSpo}},
       {"delete from CatHotelSpo", {kEB, kKB, kSpo, u"<null>"_s}},
+      {"delete from CatPriceSPOVal", {kEB, kKB, u"<null>"_s, kSpo}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);

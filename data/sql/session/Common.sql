@@ -83,28 +83,26 @@ language sql stable as $$
      where f.Hotel = p_Hotel and f.ForSale = 1
        and pg_temp.InSalePeriod(f.SaleBegDate, f.SaleEndDate, p_Today, p_SaleAsStored)
        and p_MinCheckIn <= f.EndDate and p_MaxCheckIn >= f.BegDate),
-    (select string_agg(s.RecID::text
-                       || '_' || coalesce(to_char(s.SaleBegDate, 'YYYY-MM-DD'), '')
-                       || '_' || coalesce(to_char(s.SaleEndDate, 'YYYY-MM-DD'), '')
-                       || '_' || coalesce(to_char(s.ResBegDate, 'YYYY-MM-DD'), '')
-                       || '_' || coalesce(to_char(s.ResEndDate, 'YYYY-MM-DD'), '')
-                       || '_' || coalesce(s.ValDays, ''),
-                       ';' order by s.RecID)
-     from CatPriceSPO s
-     where s.PriceListNo = p_CatPackID
-       and exists (select 1 from CatPriceSPOVal v where v.SpoID = s.RecID)
-       and pg_temp.InSalePeriod(s.SaleBegDate, s.SaleEndDate, p_Today, p_SaleAsStored)
-       and p_MinCheckIn <= s.ResEndDate and p_MaxCheckIn >= s.ResBegDate),
-    (select string_agg(s.RecID::text
-                       || '_' || coalesce(to_char(s.SaleBegDate, 'YYYY-MM-DD'), '')
-                       || '_' || coalesce(to_char(s.SaleEndDate, 'YYYY-MM-DD'), '')
-                       || '_' || coalesce(to_char(s.ResBegDate, 'YYYY-MM-DD'), '')
-                       || '_' || coalesce(to_char(s.ResEndDate, 'YYYY-MM-DD'), '')
-                       || '_' || coalesce(s.ValDays, ''),
-                       ';' order by s.RecID)
-     from CatPriceSPO s
-     where s.PriceListNo = p_CatPackID
-       and exists (select 1 from CatHotelSpo hs where hs.SpoID = s.RecID and hs.Hotel = p_Hotel)
-       and pg_temp.InSalePeriod(s.SaleBegDate, s.SaleEndDate, p_Today, p_SaleAsStored)
-       and p_MinCheckIn <= s.ResEndDate and p_MaxCheckIn >= s.ResBegDate)
+    spo.FlgPLSpoStr, spo.HotPLSpoStr
+  -- The package's special offers are read once: those with values and those linked to the
+  -- hotel are two filters over the same entries.
+  from (select
+          string_agg(e.Entry, ';' order by s.RecID)
+            filter (where exists (select 1 from CatPriceSPOVal v where v.SpoID = s.RecID))
+            as FlgPLSpoStr,
+          string_agg(e.Entry, ';' order by s.RecID)
+            filter (where exists (select 1 from CatHotelSpo hs
+                                  where hs.SpoID = s.RecID and hs.Hotel = p_Hotel))
+            as HotPLSpoStr
+        from CatPriceSPO s
+        cross join lateral (
+          select s.RecID::text
+                 || '_' || coalesce(to_char(s.SaleBegDate, 'YYYY-MM-DD'), '')
+                 || '_' || coalesce(to_char(s.SaleEndDate, 'YYYY-MM-DD'), '')
+                 || '_' || coalesce(to_char(s.ResBegDate, 'YYYY-MM-DD'), '')
+                 || '_' || coalesce(to_char(s.ResEndDate, 'YYYY-MM-DD'), '')
+                 || '_' || coalesce(s.ValDays, '') as Entry) e
+        where s.PriceListNo = p_CatPackID
+          and pg_temp.InSalePeriod(s.SaleBegDate, s.SaleEndDate, p_Today, p_SaleAsStored)
+          and p_MinCheckIn <= s.ResEndDate and p_MaxCheckIn >= s.ResBegDate) spo
 $$;
