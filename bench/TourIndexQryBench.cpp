@@ -17,7 +17,6 @@
 #include "data/db/Statement.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -195,20 +194,10 @@ int main(int argc, char** argv)
     return 2;
   }
   const QByteArray database = "hb_bench_tourindex_" + QByteArray::number(::getpid());
-  // Copying the template fails while another session uses it (other test suites copy it too);
-  // try again for a while.
-  for (int attempt = 0;; ++attempt) {
-    try {
-      Run(admin.Handle(),
-          "create database " + database + " template \"" + settings.DataBaseName.toUtf8() + '"');
-      break;
-    } catch (const db::EDatabaseError& e) {
-      if (attempt >= 100) {
-        std::fprintf(stderr, "TourIndexQryBench: %s\n", e.what());
-        return 2;
-      }
-      QThread::msleep(100);
-    }
+  std::string copyError;
+  if (!CopyBenchTemplate(database, &copyError)) {
+    std::fprintf(stderr, "TourIndexQryBench: %s\n", copyError.c_str());
+    return 2;
   }
 
   std::vector<Size> sizes;
