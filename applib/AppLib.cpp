@@ -1,6 +1,6 @@
 #include "applib/AppLib.h"
 
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 
 #include <climits>
 #include <unistd.h>

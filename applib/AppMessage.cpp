@@ -1,7 +1,7 @@
 #include "applib/AppMessage.h"
 
 #include "applib/AppLib.h"
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/db/Query.h"
-#include "data/db/Value.h"
-#include "data/mem/TMemTable.h"
+#include "db/Query.h"
+#include "db/Value.h"
+#include "db/mem/TMemTable.h"
 
 #include <vector>
 

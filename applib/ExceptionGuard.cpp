@@ -1,6 +1,6 @@
 #include "applib/ExceptionGuard.h"
 
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 #include "common/HomeFolder.h"
 
 using namespace Qt::StringLiterals;

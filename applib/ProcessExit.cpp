@@ -1,6 +1,6 @@
 #include "applib/ProcessExit.h"
 
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #include "applib/SqlUtils.h"
 
 #include "common/TStringManager.h"
-#include "data/db/Query.h"
-#include "data/db/Statement.h"
+#include "db/Query.h"
+#include "db/Statement.h"
 
 using namespace Qt::StringLiterals;
 

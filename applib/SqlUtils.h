@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/db/Connection.h"
-#include "data/db/Value.h"
+#include "db/Connection.h"
+#include "db/Value.h"
 
 #include <QString>
 

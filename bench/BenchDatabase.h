@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db/ConnectionSettings.h"
+#include "db/ConnectionSettings.h"
 
 #include <QString>
 #include <QThread>

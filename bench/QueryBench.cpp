@@ -3,8 +3,8 @@
 // costs less than 10 % more than raw libpq.
 
 #include "bench/BenchDatabase.h"
-#include "data/db/Connection.h"
-#include "data/db/Query.h"
+#include "db/Connection.h"
+#include "db/Query.h"
 
 #include <QCoreApplication>
 

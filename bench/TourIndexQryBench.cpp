@@ -11,10 +11,10 @@
 
 #include "bench/BenchDatabase.h"
 #include "data/SqlTemplates.h"
-#include "data/db/Connection.h"
-#include "data/db/EDatabaseError.h"
-#include "data/db/Query.h"
-#include "data/db/Statement.h"
+#include "db/Connection.h"
+#include "db/EDatabaseError.h"
+#include "db/Query.h"
+#include "db/Statement.h"
 
 #include <QCoreApplication>
 

@@ -14,7 +14,7 @@
 // zip and unzip, cleaning hotel descriptions, the date that stands for "no date". Static members
 // only. The helpers are safe on any thread: their only state is StripHTML's compiled pattern,
 // made once. (The data-set walk and the variant helpers live with the data layer, in
-// data/db/DbHelper.h.)
+// db/DbHelper.h.)
 class THelper
 {
 public:

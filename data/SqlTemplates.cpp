@@ -1,6 +1,6 @@
 #include "data/SqlTemplates.h"
 
-#include "data/db/SessionScripts.h"
+#include "db/SessionScripts.h"
 
 #include <stdexcept>
 

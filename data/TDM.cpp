@@ -1,13 +1,13 @@
 #include "data/TDM.h"
 
 #include "applib/AppLib.h"
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 #include "common/DateTimeText.h"
 #include "common/HomeFolder.h"
 #include "common/ScopeExit.h"
 #include "data/SqlTemplates.h"
 #include "data/TDMHost.h"
-#include "data/db/EDatabaseError.h"
+#include "db/EDatabaseError.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -5,10 +5,10 @@
 #include "data/TJobTable.h"
 #include "data/TParamTable.h"
 #include "data/TSettingsIni.h"
-#include "data/db/Connection.h"
-#include "data/db/ConnectionSettings.h"
-#include "data/db/Query.h"
-#include "data/db/Statement.h"
+#include "db/Connection.h"
+#include "db/ConnectionSettings.h"
+#include "db/Query.h"
+#include "db/Statement.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "data/TParamTable.h"
 
 #include "data/SqlTemplates.h"
-#include "data/db/EDatabaseError.h"
-#include "data/db/Query.h"
+#include "db/EDatabaseError.h"
+#include "db/Query.h"
 
 using namespace Qt::StringLiterals;
 

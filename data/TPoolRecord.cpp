@@ -1,6 +1,6 @@
 #include "data/TPoolRecord.h"
 
-#include "data/db/Query.h"
+#include "db/Query.h"
 
 void AppendPoolRecords(db::Query& query, TPoolTable& pool)
 {

@@ -1,6 +1,6 @@
 #include "data/TSettingsIni.h"
 
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 #include "applib/AppLib.h"
 
 #include <QFile>

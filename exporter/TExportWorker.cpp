@@ -1,9 +1,9 @@
 #include "exporter/TExportWorker.h"
 
 #include "applib/AppLib.h"
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 #include "common/ScopeExit.h"
-#include "data/db/Statement.h"
+#include "db/Statement.h"
 #include "exporter/Clock.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db/Connection.h"
+#include "db/Connection.h"
 #include "exporter/RunSettings.h"
 #include "exporter/TWorkerThread.h"
 

@@ -1,7 +1,7 @@
 #include "exporter/TMainForm.h"
 
 #include "applib/AppLib.h"
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 #include "applib/ProcessExit.h"
 #include "applib/SendMail.h"
 #include "common/DateTimeText.h"

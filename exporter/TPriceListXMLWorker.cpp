@@ -6,7 +6,7 @@
 #include "common/SystemError.h"
 #include "common/ZipWriter.h"
 #include "data/SqlTemplates.h"
-#include "data/db/EDatabaseError.h"
+#include "db/EDatabaseError.h"
 #include "exporter/MarketFilter.h"
 #include "exporter/SendErrorNotification.h"
 

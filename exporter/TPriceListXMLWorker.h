@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/db/Query.h"
-#include "data/db/Statement.h"
+#include "db/Query.h"
+#include "db/Statement.h"
 #include "exporter/TExportWorker.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "applib/AppLib.h"
 #include "applib/AppMessage.h"
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 #include "applib/GuardedCoreApplication.h"
 #include "applib/ProcessExit.h"
 #include "applib/ui/GuardedApplication.h"

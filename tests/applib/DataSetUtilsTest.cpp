@@ -1,7 +1,7 @@
 #include "applib/DataSetUtils.h"
 #include "data/TDM.h"
-#include "data/db/EDatabaseError.h"
-#include "data/mem/TMemTable.h"
+#include "db/EDatabaseError.h"
+#include "db/mem/TMemTable.h"
 #include "tests/support/DatabaseTest.h"
 #include "tests/support/TempFolder.h"
 

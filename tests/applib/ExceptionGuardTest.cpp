@@ -1,5 +1,5 @@
 #include "tests/support/SuiteGuard.h"
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 #include "applib/GuardedCoreApplication.h"
 #include "common/HomeFolder.h"
 #include "tests/support/EventLogCapture.h"

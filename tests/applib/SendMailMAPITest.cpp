@@ -1,4 +1,5 @@
 #include "applib/SendMail.h"
+#include "tests/support/ProcessEnded.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
@@ -65,11 +66,6 @@ MailSettings SettingsFor(const QString& path)
   return settings;
 }
 
-bool ProcessGone(pid_t pid)
-{
-  return pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH;
-}
-
 // Sets ExtendedMAPIAvailable for one test.
 class ExtendedMAPI
 {
@@ -105,7 +101,7 @@ TEST(SendMailMAPI, StartsSendmailWithOnlyTAndIAndFeedsTheMessageOnItsInput)
     for (const QByteArray& line : input.split('\n'))
       EXPECT_LE(line.size(), 76) << line.constData();
     EXPECT_FALSE(input.contains("Bcc"));
-    EXPECT_TRUE(ProcessGone(sendmail.Pid()));
+    EXPECT_TRUE(ProcessEnded(sendmail.Pid()));
   }
 }
 
@@ -151,7 +147,7 @@ TEST(SendMailMAPI, ProgramThatFailsOrCannotStartGivesFalse)
     EXPECT_FALSE(sent.Message().isEmpty()) << c.What;
   }
   EXPECT_TRUE(temporaryFailure.Input().contains("To: a@t.test"));
-  EXPECT_TRUE(ProcessGone(temporaryFailure.Pid()));
+  EXPECT_TRUE(ProcessEnded(temporaryFailure.Pid()));
 }
 
 TEST(SendMailMAPI, SendmailStillRunningAtTheTimeoutIsKilled)
@@ -163,7 +159,7 @@ TEST(SendMailMAPI, SendmailStillRunningAtTheTimeoutIsKilled)
   EXPECT_FALSE(sent);
   EXPECT_EQ(sent.Code(), u"timeout"_s) << sent.Message().toStdString();
   EXPECT_TRUE(sleeper.Input().contains("To: a@t.test"));
-  EXPECT_TRUE(ProcessGone(sleeper.Pid()));
+  EXPECT_TRUE(ProcessEnded(sleeper.Pid()));
 }
 
 TEST(SendMailMAPI, SendmailThatExitsWithoutReadingGivesFalse)
@@ -175,7 +171,7 @@ TEST(SendMailMAPI, SendmailThatExitsWithoutReadingGivesFalse)
                                    folder.File(u"big.bin"_s));
   EXPECT_FALSE(sent);
   EXPECT_FALSE(sent.Message().isEmpty());
-  EXPECT_TRUE(ProcessGone(deaf.Pid()));
+  EXPECT_TRUE(ProcessEnded(deaf.Pid()));
 }
 
 TEST(SendMailMAPI, ProbeAcceptsOnlyAnAbsoluteExecutableFile)

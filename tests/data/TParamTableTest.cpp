@@ -1,5 +1,5 @@
 #include "data/TParamTable.h"
-#include "data/db/Connection.h"
+#include "db/Connection.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <gtest/gtest.h>

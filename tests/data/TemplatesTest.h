@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/SqlTemplates.h"
-#include "data/db/Connection.h"
-#include "data/db/Query.h"
-#include "data/db/Statement.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "db/Statement.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // UpdCatXMLExp: the bookkeeping row of an exported file and its change signatures.
 
-#include "data/db/EDatabaseError.h"
+#include "db/EDatabaseError.h"
 #include "tests/data/TemplatesTest.h"
 
 #include <QDateTime>

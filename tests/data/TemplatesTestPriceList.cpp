@@ -5,7 +5,7 @@
 // ("&#x422;"), and every value of these documents is an attribute; the expected documents are
 // written that way.
 
-#include "data/db/EDatabaseError.h"
+#include "db/EDatabaseError.h"
 #include "tests/data/TemplatesTest.h"
 
 #include <QDateTime>

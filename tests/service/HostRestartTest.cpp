@@ -1,6 +1,7 @@
 #include "data/TJobTable.h"
 #include "tests/support/DatabaseTest.h"
 #include "tests/support/NotifySocket.h"
+#include "tests/support/ProcessEnded.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
@@ -87,12 +88,12 @@ TEST_F(HostRestartTest, DesktopRestartStartsTheProgramAnewWithoutArgumentsAndEnd
   EXPECT_TRUE(pids[0].endsWith(u" 1"_s));
   EXPECT_TRUE(pids[1].endsWith(u" 0"_s));  // no arguments
   const pid_t child = pids[1].section(u' ', 0, 0).toInt();
-  EXPECT_EQ(::kill(child, 0), 0);  // it runs
+  EXPECT_FALSE(ProcessEnded(child));  // it runs
   ::kill(child, SIGTERM);
   clock.restart();
-  while (::kill(child, 0) == 0 && clock.elapsed() < 20000)
+  while (!ProcessEnded(child) && clock.elapsed() < 20000)
     QThread::msleep(20);
-  EXPECT_NE(::kill(child, 0), 0);
+  EXPECT_TRUE(ProcessEnded(child));
 }
 
 TEST_F(HostRestartTest, DesktopCloseWithABlockedWorkerEndsAtOnceWithStatus0)

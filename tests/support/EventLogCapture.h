@@ -1,6 +1,6 @@
 #pragma once
 
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "data/db/Value.h"
+#include "db/Value.h"
 
-#include "data/db/EDatabaseError.h"
+#include "db/EDatabaseError.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db/Command.h"
+#include "db/Command.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db/Value.h"
+#include "db/Value.h"
 
 #include <QString>
 

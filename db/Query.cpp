@@ -1,6 +1,6 @@
-#include "data/db/Query.h"
+#include "db/Query.h"
 
-#include "data/db/EDatabaseError.h"
+#include "db/EDatabaseError.h"
 
 #include <libpq-fe.h>
 

@@ -1,6 +1,6 @@
-#include "data/db/Connection.h"
-#include "data/db/EDatabaseError.h"
-#include "data/db/Query.h"
+#include "db/Connection.h"
+#include "db/EDatabaseError.h"
+#include "db/Query.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QTimeZone>

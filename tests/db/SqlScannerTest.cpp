@@ -1,4 +1,4 @@
-#include "data/db/SqlScanner.h"
+#include "db/SqlScanner.h"
 
 #include <QStringList>
 

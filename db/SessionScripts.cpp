@@ -1,4 +1,4 @@
-#include "data/db/SessionScripts.h"
+#include "db/SessionScripts.h"
 
 #include <QRegularExpression>
 

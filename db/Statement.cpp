@@ -1,6 +1,6 @@
-#include "data/db/Statement.h"
+#include "db/Statement.h"
 
-#include "data/db/EDatabaseError.h"
+#include "db/EDatabaseError.h"
 
 #include <QIODevice>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/db/Connection.h"
-#include "data/db/Param.h"
+#include "db/Connection.h"
+#include "db/Param.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/db/Query.h"
-#include "data/db/Value.h"
+#include "db/Query.h"
+#include "db/Value.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "data/db/Connection.h"
+#include "db/Connection.h"
 
-#include "data/db/EDatabaseError.h"
+#include "db/EDatabaseError.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
-#include "data/db/EDatabaseError.h"
-#include "data/db/Query.h"
-#include "data/db/Statement.h"
+#include "db/EDatabaseError.h"
+#include "db/Query.h"
+#include "db/Statement.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QBuffer>

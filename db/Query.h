@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/db/Command.h"
-#include "data/db/Value.h"
+#include "db/Command.h"
+#include "db/Value.h"
 
 #include <QString>
 #include <QStringList>

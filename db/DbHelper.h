@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/TMtdHelper.h"
-#include "data/db/Query.h"
-#include "data/db/Value.h"
+#include "db/Query.h"
+#include "db/Value.h"
 
 #include <QString>
 

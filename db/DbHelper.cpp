@@ -1,4 +1,4 @@
-#include "data/db/DbHelper.h"
+#include "db/DbHelper.h"
 
 #include "common/DateTimeText.h"
 

@@ -1,7 +1,7 @@
-#include "data/db/EDatabaseError.h"
-#include "data/db/Query.h"
-#include "data/db/SessionScripts.h"
-#include "data/db/Statement.h"
+#include "db/EDatabaseError.h"
+#include "db/Query.h"
+#include "db/SessionScripts.h"
+#include "db/Statement.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <gtest/gtest.h>

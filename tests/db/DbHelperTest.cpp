@@ -1,6 +1,6 @@
 #include "common/DateTimeText.h"
 #include "common/Helper.h"
-#include "data/db/DbHelper.h"
+#include "db/DbHelper.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <gtest/gtest.h>

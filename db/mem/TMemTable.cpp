@@ -1,6 +1,6 @@
-#include "data/mem/TMemTable.h"
+#include "db/mem/TMemTable.h"
 
-#include "data/db/EDatabaseError.h"
+#include "db/EDatabaseError.h"
 
 #include <QDateTime>
 

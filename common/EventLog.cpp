@@ -1,4 +1,4 @@
-#include "applib/EventLog.h"
+#include "common/EventLog.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-#include "data/db/Command.h"
+#include "db/Command.h"
 
-#include "data/db/EDatabaseError.h"
-#include "data/db/SessionScripts.h"
-#include "data/db/SqlScanner.h"
+#include "db/EDatabaseError.h"
+#include "db/SessionScripts.h"
+#include "db/SqlScanner.h"
 
 #include <libpq-fe.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Status.h"
-#include "data/db/ConnectionSettings.h"
+#include "db/ConnectionSettings.h"
 
 #include <QString>
 
