@@ -131,6 +131,12 @@ bool TSettingsIni::ValueExists(const QString& section, const QString& key) const
   return FData->Ini.GetValue(Utf8(section).constData(), Utf8(key).constData()) != nullptr;
 }
 
+bool TSettingsIni::SectionExists(const QString& section) const
+{
+  Refresh();
+  return FData->Ini.GetSection(Utf8(section).constData()) != nullptr;
+}
+
 int TSettingsIni::ReadInteger(const QString& section, const QString& key, int def) const
 {
   const QString text = ReadString(section, key, QString()).trimmed();

@@ -41,6 +41,8 @@ public:
   // A value that is not a decimal number reads as def.
   int ReadInteger(const QString& section, const QString& key, int def) const;
   bool ValueExists(const QString& section, const QString& key) const;
+  // True when the file holds the section, with or without keys.
+  bool SectionExists(const QString& section) const;
 
   // A value holding a line break or NUL is refused: it would add keys of its own to the file.
   Status WriteString(const QString& section, const QString& key, const QString& value);

@@ -72,6 +72,13 @@ FieldType Query::FieldTypeOf(int column) const
   return Value::TypeOfOid(PQftype(FResult.get(), column));
 }
 
+unsigned int Query::FieldTypeOid(int column) const
+{
+  if (!FResult || column < 0 || column >= FieldCount())
+    return 0;
+  return PQftype(FResult.get(), column);
+}
+
 Value Query::Field(int column) const
 {
   if (!FResult || column < 0 || column >= FieldCount())

@@ -44,6 +44,9 @@ public:
   QString FieldName(int column) const;
   int FieldIndex(QStringView name) const;  // -1 when there is no such column
   FieldType FieldTypeOf(int column) const;
+  // The server's type OID of a column (tells timestamptz from timestamp, which share a field
+  // type); 0 when the query is closed or there is no such column.
+  unsigned int FieldTypeOid(int column) const;
 
   // Values of the current row; FieldByName raises when the column does not exist.
   Value Field(int column) const;

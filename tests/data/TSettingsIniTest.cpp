@@ -64,6 +64,23 @@ TEST_F(TSettingsIniTest, SectionsAndKeysIgnoreCaseAndIntegersMustBeNumbers)
   EXPECT_TRUE(FileBytes().contains("[smtp settings]\nPORT=25\n")) << FileBytes().toStdString();
 }
 
+TEST_F(TSettingsIniTest, SectionExistsWithoutKeysAndFollowsTheFile)
+{
+  FHome.Write(u"HbDataProvider.INI"_s,
+              "[Corvid Login CZLUMOMAR]\n[Corvid Settings]\nMarkets=CZLUMOMAR\n");
+  auto ini = Open();
+  EXPECT_TRUE(ini->SectionExists(u"Corvid Login CZLUMOMAR"_s));  // no keys
+  EXPECT_TRUE(ini->SectionExists(u"corvid login czlumomar"_s));
+  EXPECT_TRUE(ini->SectionExists(u"CORVID SETTINGS"_s));
+  EXPECT_FALSE(ini->SectionExists(u"Corvid Login SKTAVIMAR"_s));
+  EXPECT_FALSE(ini->SectionExists(u"Corvid"_s));
+  EXPECT_FALSE(ini->SectionExists(u"Markets"_s));  // a key is no section
+
+  FHome.Write(u"HbDataProvider.INI"_s, "[Corvid Login SKTAVIMAR]\nUser=u\n");
+  EXPECT_FALSE(ini->SectionExists(u"Corvid Login CZLUMOMAR"_s));
+  EXPECT_TRUE(ini->SectionExists(u"Corvid Login SKTAVIMAR"_s));
+}
+
 TEST_F(TSettingsIniTest, EditsMadeWhileRunningAreSeenAndKept)
 {
   auto ini = Open();

@@ -173,6 +173,25 @@ TEST_F(QueryTest, ValuesComeBackTyped)
   EXPECT_FALSE(round.FieldByName(u"b").AsBoolean());
 }
 
+TEST_F(QueryTest, TypeOidTellsColumnsApartThatShareAFieldType)
+{
+  // timestamp and timestamptz read as the same field type; only the OID tells them apart.
+  Query q(FConnection,
+          u"select timestamp '2019-03-04 10:15' as ts, timestamptz '2019-03-04 10:15+01' as tz, "
+          "'a'::varchar as v, 'b'::text as t, 'timestamp'::regtype::oid::int8 as ts_oid, "
+          "'timestamptz'::regtype::oid::int8 as tz_oid, 'varchar'::regtype::oid::int8 as v_oid, "
+          "'text'::regtype::oid::int8 as t_oid"_s);
+  q.Open();
+  EXPECT_EQ(q.FieldTypeOf(0), q.FieldTypeOf(1));
+  for (int column = 0; column < 4; ++column)
+    EXPECT_EQ(q.FieldTypeOid(column), q.Field(column + 4).AsLargeInt()) << column;
+  EXPECT_NE(q.FieldTypeOid(0), q.FieldTypeOid(1));
+  EXPECT_EQ(q.FieldTypeOid(-1), 0u);
+  EXPECT_EQ(q.FieldTypeOid(8), 0u);
+  q.Close();
+  EXPECT_EQ(q.FieldTypeOid(0), 0u);
+}
+
 TEST_F(QueryTest, EachStatementIsPreparedOnceAndRunAgain)
 {
   Query q(FConnection, u"select :N + 1 as n"_s);

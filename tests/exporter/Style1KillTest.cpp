@@ -60,8 +60,8 @@ protected:
   void RunAndKill(int zip, int delayMs)
   {
     QProcess run;
-    run.start(QStringLiteral(HB_BINARY_DIR "/tools/HbStyle1Run"),
-              {Db().Name(), FOut.Path(), QString::number(zip), u"2019-03-04 10:15:00"_s});
+    run.start(QStringLiteral(HB_BINARY_DIR "/tools/HbStyleRun"),
+              {Db().Name(), FOut.Path(), u"1"_s, QString::number(zip), u"2019-03-04 10:15:00"_s});
     ASSERT_TRUE(run.waitForStarted(10000));
     if (!run.waitForFinished(delayMs)) {
       ::kill(static_cast<pid_t>(run.processId()), SIGKILL);

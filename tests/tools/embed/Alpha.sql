@@ -1,0 +1,2 @@
+-- A component of the second table.
+select 1 as "One";
