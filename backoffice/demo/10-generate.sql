@@ -23,7 +23,7 @@ language sql immutable as $$
   select array['location', 'localname', 'currate', 'room', 'roomaccom', 'board', 'grproom',
                'grproomdet', 'grpboard', 'grpboarddet', 'hotelcat', 'hotel', 'hotelroom',
                'hotelboard', 'hotelaccom', 'hotelaccompax', 'hotelseason', 'hotelnetprice',
-               'hotelfeed', 'holpack', 'operator', 'catalogpack', 'catpricea', 'catpricep',
+               'hotelfeed', 'hoteltextcat', 'hotelpres', 'holpack', 'operator', 'catalogpack', 'catpricea', 'catpricep',
                'catpackagency', 'catpackplan', 'cathotelchd', 'holpackplan', 'holpackser',
                'grpholpackdet', 'paseb', 'pasebper', 'pasebhot', 'catpricespo',
                'catpricespoval', 'catpricesposer', 'cathotelspo', 'airline', 'airport',
@@ -81,7 +81,7 @@ begin
 
   truncate Location, LocalName, CurRate, Room, RoomAccom, Board, GrpRoom, GrpRoomDet, GrpBoard,
            GrpBoardDet, HotelCat, Hotel, HotelRoom, HotelBoard, HotelAccom, HotelAccomPax,
-           HotelSeason, HotelNetPrice, HotelFeed, HolPack, Operator, CatalogPack, CatPriceA,
+           HotelSeason, HotelNetPrice, HotelFeed, HotelTextCat, HotelPres, HolPack, Operator, CatalogPack, CatPriceA,
            CatPriceP, CatPackAgency, CatPackPlan, CatHotelChd, HolPackPlan, HolPackSer,
            GrpHolPackDet, PasEB, PasEBPer, PasEBHot, CatPriceSPO, CatPriceSPOVal, CatPriceSPOSer,
            CatHotelSpo, AirLine, Airport, Flight, FlightDay, CatXMLExp, CatXMLExpDet
@@ -215,6 +215,36 @@ begin
          (array[5, 10, 12.5, 7.25])[1 + i % 4], case when i % 3 = 2 then 1 else 0 end,
          (array['EUR', 'USD', 'EUR', 'GBP'])[1 + (i + h.RecID) % 4]
   from Hotel h cross join generate_series(1, p_Rules) i;
+
+  -- Presentation texts: four categories (one with local names, one without a name id); per
+  -- hotel and market the general text and a location text in HTML, a room text that is not
+  -- HTML, and for two hotels in three a food text in HTML (without a price-list text for every
+  -- third hotel). The price-list texts hold markup, Cyrillic for RU, "]]>" for every fourth
+  -- hotel and a control character U+0001 for every fifth; the feed's texts hold markup, an
+  -- entity, a %-escape and a line break.
+  insert into HotelTextCat (Code, Name, NameID) values ('GENERAL', 'General', 90001),
+    ('LOC', 'Location', 90002), ('ROOMS', 'Rooms & "suites"', 90003), ('FOOD', 'Food <and> drink', null);
+  insert into LocalName (NameID, Lang, Name) values (90001, 'RU', 'Общее'), (90002, 'RU', 'Расположение'),
+    (90002, 'DE', 'Lage'), (90003, 'RU', 'Номера');
+  insert into HotelPres (RecID, Hotel, Market, TextCat, TextType, PresText, PresTextLUMO, MediaID,
+                         CrtDate, ChgDate)
+  select (h.RecID - 1) * 8 + (m.n - 1) * 4 + c.n, h.Code, m.Market, c.Code,
+         case when c.Code = 'ROOMS' then case when h.RecID % 2 = 0 then 'T' else 'R' end else 'H' end,
+         '<p>' || c.Name || ' of ' || h.Code || ' &amp; more%21</p>' || E'\r\n' || '<br/>',
+         case when c.Code = 'FOOD' and h.RecID % 3 = 0 then null
+              else '<b>' || case m.Market when 'RU' then 'Описание ' else 'Text ' end
+                   || c.Code || ' ' || h.Code || '</b>'
+                   || case when h.RecID % 4 = 1 then ' a]]>b' else '' end
+                   || case when h.RecID % 5 = 2 then ' ' || chr(1) else '' end end,
+         case when c.Code = 'LOC' then 70000 + h.RecID * 10 + m.n end,
+         v_Base - ((h.RecID + c.n) || ' days')::interval,
+         case when (h.RecID + c.n) % 2 = 0 then v_Base - interval '1 day' end
+  from Hotel h
+  cross join (values (1, 'DE'), (2, 'RU')) m (n, Market)
+  cross join (values (1, 'GENERAL', 'General'), (2, 'LOC', 'Location'), (3, 'ROOMS', 'Rooms'),
+                     (4, 'FOOD', 'Food')) c (n, Code, Name)
+  where c.Code <> 'FOOD' or h.RecID % 3 <> 1
+  order by 1;
 
   -- Holiday packages, operators, flights.
   insert into HolPack (Code) select 'HP' || lpad(p::text, 4, '0') from generate_series(1, p_Packages) p;
@@ -448,6 +478,7 @@ begin
   perform setval(pg_get_serial_sequence('hotelseason', 'recid'),
                  (select max(RecID) from HotelSeason));
   perform setval(pg_get_serial_sequence('hotelfeed', 'recid'), (select max(RecID) from HotelFeed));
+  perform setval(pg_get_serial_sequence('hotelpres', 'recid'), (select max(RecID) from HotelPres));
   perform setval(pg_get_serial_sequence('catalogpack', 'recid'),
                  (select max(RecID) from CatalogPack));
   perform setval(pg_get_serial_sequence('paseb', 'recid'), (select max(RecID) from PasEB));

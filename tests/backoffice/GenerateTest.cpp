@@ -1,0 +1,83 @@
+#include "tests/support/DatabaseTest.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// backoffice/generate over a copy of the loaded back office: six hotels, so that every kind of
+// presentation row occurs.
+class GenerateTest : public DatabaseTest<GenerateTest>
+{
+public:
+  static void PrepareDatabase(TestDatabase& db)
+  {
+    QString output;
+    if (Generate(db, &output) != 0)
+      throw std::runtime_error("backoffice/generate failed: " + output.toStdString());
+  }
+
+protected:
+  static int Generate(const TestDatabase& db, QString* output)
+  {
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral(HB_SOURCE_DIR "/backoffice/generate"),
+              {u"--seed"_s, u"2"_s, u"--packages"_s, u"2"_s, u"--hotels"_s, u"6"_s, db.Name()});
+    run.waitForFinished(120000);
+    *output = QString::fromUtf8(run.readAll());
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+  }
+};
+
+TEST_F(GenerateTest, PresentationsServeThePriceListsAndTheFeed)
+{
+  // Six hotels in two markets with four categories, less the food texts of hotels 1 and 4.
+  EXPECT_EQ(Db().Scalar(u"select count(*) from HotelPres"_s), u"44"_s);
+  EXPECT_EQ(Db().Scalar(u"select count(*) from HotelTextCat"_s), u"4"_s);
+  // Every text belongs to a hotel and a category.
+  EXPECT_EQ(Db().Scalar(u"select count(*) from HotelPres p where not exists (select 1 from Hotel h "
+                        "where h.Code = p.Hotel) or not exists (select 1 from HotelTextCat c "
+                        "where c.Code = p.TextCat)"_s),
+            u"0"_s);
+
+  // The price lists' presentations: the HTML texts of a hotel and market outside GENERAL, with
+  // the category's name in the market's language.
+  EXPECT_EQ(Db().Scalar(u"select string_agg(p.RecID || ' ' || coalesce(dbo.FindLocalName("
+                        "c.NameID, cast(p.Market as varchar)), c.Name) || ' ' || "
+                        "coalesce(p.PresTextLUMO, ''), '|' order by p.RecID) from HotelPres p "
+                        "join HotelTextCat c on c.Code = p.TextCat where p.Hotel = 'H0003' and "
+                        "p.Market = 'RU' and p.TextCat <> 'GENERAL' and p.TextType = 'H'"_s),
+            u"22 Расположение <b>Описание LOC H0003</b>|24 Food <and> drink "_s);
+
+  // The feed's presentations joined to their hotels, every column it reads.
+  EXPECT_EQ(Db().Scalar(u"select count(*) from (select p.RecID as RecId, h.RecID as HotelId, "
+                        "h.Code as HotelCode, p.PresText, p.TextType, p.TextCat as TextCategory, "
+                        "p.MediaID, p.CrtDate, p.ChgDate from HotelPres p join Hotel h on h.Code "
+                        "= p.Hotel where p.Market = 'DE' and coalesce(p.ChgDate, p.CrtDate) >= "
+                        "(select min(CrtDate) from HotelPres)) x"_s),
+            u"22"_s);
+
+  // The texts that test an exporter's escaping are there.
+  for (const QString& condition :
+       {u"PresTextLUMO like '%]]>%'"_s, u"strpos(PresTextLUMO, chr(1)) > 0"_s,
+        u"PresTextLUMO like '%Описание%'"_s, u"PresTextLUMO is null"_s,
+        u"PresText like E'%\\r\\n%'"_s, u"TextType in ('T', 'R')"_s, u"MediaID is not null"_s,
+        u"ChgDate is null"_s})
+    EXPECT_NE(Db().Scalar(u"select count(*) from HotelPres where "_s + condition), u"0"_s)
+        << condition.toStdString();
+}
+
+TEST_F(GenerateTest, TheChecksumCoversThePresentationsAndTheRunRepeats)
+{
+  const QString before = Db().Scalar(u"select demo.checksum()"_s);
+  Db().Exec(u"update HotelPres set PresTextLUMO = 'changed' where RecID = 1"_s);
+  EXPECT_NE(Db().Scalar(u"select demo.checksum()"_s), before);
+  Db().Exec(u"update HotelTextCat set Name = 'changed' where Code = 'LOC'"_s);
+  QString output;
+  ASSERT_EQ(Generate(Db(), &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(u"hotelpres 44\n"_s)) << output.toStdString();
+  EXPECT_TRUE(output.contains(u"checksum "_s + before)) << output.toStdString();
+  EXPECT_EQ(Db().Scalar(u"select demo.checksum()"_s), before);
+}
