@@ -336,12 +336,11 @@ void TMainForm::AppInitialize(bool FromService)
   }
 
   FTimerSQL->SetEnabled(false);
-  if (FStartupIncomplete) {
-    if (NotifyStatus)
-      NotifyStatus("STATUS=Waiting for the database");
-  } else {
+  // The status waits until both connections are up, not only the one the start-up needs.
+  if ((FStartupIncomplete || SQLChk) && NotifyStatus)
+    NotifyStatus("STATUS=Waiting for the database");
+  if (!FStartupIncomplete)
     SetParams(QString(), 0);
-  }
   if (SQLChk || FStartupIncomplete) {
     FTimerSQL->SetInterval(30000);
     FTimerSQL->SetEnabled(true);
@@ -382,8 +381,11 @@ void TMainForm::TimerSQLTimer()
       !DM->Check_Server2(DM->ServerName2, DM->DataBaseName2, auth2))
     return;
   SQLChk = false;
-  if (FStartupIncomplete)
-    CompleteStartup();
+  if (FStartupIncomplete) {
+    CompleteStartup();  // reports "Running" when it completes
+  } else if (NotifyStatus) {
+    NotifyStatus("STATUS=Running");
+  }
   if (!FStartupIncomplete)
     FTimerSQL->SetEnabled(false);
 }

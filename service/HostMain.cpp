@@ -2,12 +2,12 @@
 
 #include "applib/AppLib.h"
 #include "applib/AppMessage.h"
-#include "common/EventLog.h"
 #include "applib/GuardedCoreApplication.h"
 #include "applib/ProcessExit.h"
 #include "applib/ui/GuardedApplication.h"
 #include "applib/ui/PlainMessageBox.h"
 #include "applib/ui/TAppMessageDlg.h"
+#include "common/EventLog.h"
 #include "common/HomeFolder.h"
 #include "data/SqlTemplates.h"
 #include "exporter/TMainForm.h"
@@ -20,10 +20,11 @@
 #include "service/TSignalNotifier.h"
 #include "service/TUniApplication.h"
 
-#include <csignal>
-#include <curl/curl.h>
 #include <QTimer>
 
+#include <curl/curl.h>
+
+#include <csignal>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +92,7 @@ void RunHost(int argc, char** argv, const TWorkerRegistry& registry,
         return AppStarted.load();
       },
       [&form] { form.ShutDownExport(); });
+  service.DatabaseUp = [&form] { return form.IsStartupComplete() && !form.SQLChk; };
 
   try {
     EndProcess(uniApplication.Run(service));

@@ -20,7 +20,9 @@ THbXMLExportService::~THbXMLExportService()
 bool THbXMLExportService::ServiceStart()
 {
   const bool started = FInitialise();
-  if (started)
+  if (started && DatabaseUp && !DatabaseUp())
+    SdNotify("READY=1");
+  else if (started)
     SdNotify("READY=1\nSTATUS=Running");
   else
     SdNotify("STATUS=The initialisation failed");

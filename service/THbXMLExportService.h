@@ -31,7 +31,13 @@ public:
   ~THbXMLExportService() override;
 
   // Runs the initialisation; reports READY=1 when it counts as started, else a failure status.
+  // With READY=1 the status becomes "Running" only when DatabaseUp says so; otherwise the
+  // status the host set during the initialisation ("Waiting for the database") stays, and the
+  // host reports "Running" once both connections are up.
   bool ServiceStart();
+
+  // Whether both database connections are up after the initialisation; empty: they count as up.
+  std::function<bool()> DatabaseUp;
 
   // Starts the shutdown on the termination thread; after each slice of WaitHint less 1000 ms
   // that ends with the shutdown still running, asks systemd for more time. Emits Stopped once the

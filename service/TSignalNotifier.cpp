@@ -2,11 +2,16 @@
 
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 namespace {
+
+// The stop requests. SIGHUP too: its default action would end the process past the shutdown
+// routine (and, in service mode, past the unit's restart on failure).
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int gPipe[2] = {-1, -1};
 
@@ -28,8 +33,8 @@ TSignalNotifier::TSignalNotifier(QObject* parent) : QObject(parent)
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
+  for (const int number : kStopSignals)
+    ::sigaction(number, &action, nullptr);
   FNotifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
   connect(FNotifier, &QSocketNotifier::activated, this, &TSignalNotifier::ReadPipe);
 }
@@ -38,8 +43,8 @@ TSignalNotifier::~TSignalNotifier()
 {
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
+  for (const int number : kStopSignals)
+    ::sigaction(number, &action, nullptr);
 }
 
 void TSignalNotifier::ReadPipe()

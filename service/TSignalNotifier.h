@@ -4,8 +4,8 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into a call on the main thread: the handler only writes the signal
-// number into a pipe, which a socket notifier of the main loop reads.
+// Turns SIGTERM, SIGINT and SIGHUP into a call on the main thread: the handler only writes the
+// signal number into a pipe, which a socket notifier of the main loop reads.
 class TSignalNotifier : public QObject
 {
   Q_OBJECT

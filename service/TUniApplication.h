@@ -19,8 +19,8 @@ public:
 class TUniApplication
 {
 public:
-  // stopSignals: the stop requests (SIGTERM, SIGINT), taken from the process's start on so that a
-  // request during the initialisation is served as soon as the loop runs.
+  // stopSignals: the stop requests (SIGTERM, SIGINT, SIGHUP), taken from the process's start on so
+  // that a request during the initialisation is served as soon as the loop runs.
   TUniApplication(QStringList arguments, TSignalNotifier& stopSignals);
 
   // Install mode: installs or removes the service (switches INSTALL, UNINSTALL, SILENT) and
@@ -28,11 +28,12 @@ public:
   int RunInstall();
 
   // Service mode: runs the service's start, then the main loop until the stop has completed;
-  // SIGTERM and SIGINT are the stop request. Raises ENotService when not started by systemd.
+  // SIGTERM, SIGINT and SIGHUP are the stop request. Raises ENotService when not started by
+  // systemd.
   int Run(THbXMLExportService& service);
 
-  // Desktop mode: the main loop; SIGTERM and SIGINT run closePath (the close of the main window),
-  // which ends the process. When the loop ends otherwise, closePath runs too.
+  // Desktop mode: the main loop; SIGTERM, SIGINT and SIGHUP run closePath (the close of the main
+  // window), which ends the process. When the loop ends otherwise, closePath runs too.
   int ContinueRun(const std::function<void()>& closePath);
 
   // Shows a text of install mode: a message box with a display, else standard output or, for

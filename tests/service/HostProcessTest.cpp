@@ -35,9 +35,46 @@ protected:
   }
   int SessionsOfTheProgram() const
   {
-    return Db().Scalar(u"select count(*) from pg_stat_activity where application_name = "
-                       "'HbXmlExport' and datname = current_database()"_s)
+    return Db()
+        .Scalar(
+            u"select count(*) from pg_stat_activity where application_name = "
+            "'HbXmlExport' and datname = current_database()"_s)
         .toInt();
+  }
+
+  // Service mode with one of the two databases missing: READY=1 follows the initialisation,
+  // but the status says "Waiting for the database" until the retry (every 30 seconds) finds both
+  // connections up, and "Running" from then on.
+  void CheckStatusWaitsForTheMissingDatabase(bool firstMissing)
+  {
+    TestDatabase later(u"HostProcessLater"_s);
+    const QString missing = later.Name() + u"_x"_s;
+    const QString server = TestDatabase::ServerName();
+    FHome.Write(u"HbDataProvider.INI"_s,
+                (u"[DB Settings]\nServerName="_s + server + u"\nDataBaseName="_s +
+                 (firstMissing ? missing : Db().Name()) + u"\nAuthentication=1\n"_s +
+                 u"[DB Settings2]\nServerName="_s + server + u"\nDataBaseName="_s +
+                 (firstMissing ? Db().Name() : missing) + u"\nAuthentication=1\n"_s)
+                    .toUtf8());
+    NotifySocket notify(FHome.File(u"notify.sock"_s));
+    ProgramRun run(FHome.Path());
+    run.Environment().insert(u"NOTIFY_SOCKET"_s, QString::fromLocal8Bit(notify.Path()));
+    run.Start();
+    QByteArray seen;
+    ASSERT_TRUE(notify.WaitFor("READY=1", 30000, &seen)) << seen.toStdString();
+    QByteArray lastStatus;
+    for (const QByteArray& line : seen.split('\n'))
+      if (line.startsWith("STATUS="))
+        lastStatus = line;
+    EXPECT_EQ(lastStatus, QByteArray("STATUS=Waiting for the database")) << seen.toStdString();
+
+    TestDatabase::AdminExec(u"create database \"%1\" template \"%2\""_s.arg(missing, later.Name()));
+    EXPECT_TRUE(notify.WaitFor("STATUS=Running", 75000, &seen))
+        << seen.toStdString() << run.Error().toStdString();
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.ExitCode(), 0) << run.Error().toStdString();
+    TestDatabase::AdminExec(u"drop database \"%1\" with (force)"_s.arg(missing));
   }
 
   TempFolder FHome;
@@ -60,23 +97,28 @@ TEST_F(HostProcessTest, FirstStartWithoutSettingsWritesTheDefaultsAndEndsOnThePa
   EXPECT_FALSE(FHome.Exists(u"XMLExport.qmf"_s));
 }
 
+// SIGTERM and SIGHUP are both the stop request: the clean shutdown runs and writes the stop time.
 TEST_F(HostProcessTest, StopWritesTheStopTimeAndExitsCleanly)
 {
-  WriteSettingsForTheTestDatabase();
-  ProgramRun run(FHome.Path());
-  run.Start();
-  WaitUntilConnected(run);
-  run.Signal(SIGTERM);
-  ASSERT_TRUE(run.Finish());
-  EXPECT_FALSE(run.Crashed());
-  EXPECT_EQ(run.ExitCode(), 0) << run.Error().toStdString();
-  EXPECT_TRUE(QRegularExpression(u"\\[Start&Stop\\]\nStart=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"
-                                 "Stop=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s)
-                  .match(Settings())
-                  .hasMatch())
-      << Settings().toStdString();
-  // The job table is written only by its save points, none of which ran.
-  EXPECT_FALSE(FHome.Exists(u"XMLExport.qmf"_s));
+  for (const int number : {SIGTERM, SIGHUP}) {
+    WriteSettingsForTheTestDatabase();
+    ProgramRun run(FHome.Path());
+    run.Start();
+    WaitUntilConnected(run);
+    run.Signal(number);
+    ASSERT_TRUE(run.Finish());
+    const QString settings = Settings();
+    EXPECT_FALSE(run.Crashed()) << strsignal(number);
+    EXPECT_EQ(run.ExitCode(), 0) << strsignal(number) << ": " << run.Error().toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(u"\\[Start&Stop\\]\nStart=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"
+                           "Stop=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s)
+            .match(settings)
+            .hasMatch())
+        << strsignal(number) << ": " << settings.toStdString();
+    // The job table is written only by its save points, none of which ran.
+    EXPECT_FALSE(FHome.Exists(u"XMLExport.qmf"_s)) << strsignal(number);
+  }
 }
 
 TEST_F(HostProcessTest, ReachableBackOfficeIsConnectedTwiceAndTheStartRecorded)
@@ -86,9 +128,10 @@ TEST_F(HostProcessTest, ReachableBackOfficeIsConnectedTwiceAndTheStartRecorded)
   run.Start();
   WaitUntilConnected(run);
   EXPECT_EQ(SessionsOfTheProgram(), 2);
-  EXPECT_TRUE(QRegularExpression(u"\\[Start&Stop\\]\nStart=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s)
-                  .match(Settings())
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(u"\\[Start&Stop\\]\nStart=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s)
+          .match(Settings())
+          .hasMatch())
       << Settings().toStdString();
   run.Signal(SIGINT);
   ASSERT_TRUE(run.Finish());
@@ -110,22 +153,36 @@ TEST_F(HostProcessTest, ForeignSettingsFileStaysByteIdentical)
 
 TEST_F(HostProcessTest, ServiceModeReportsReadyAfterTheInitialisationAndStopsOnSigterm)
 {
-  WriteSettingsForTheTestDatabase();
-  NotifySocket notify(FHome.File(u"notify.sock"_s));
-  ProgramRun run(FHome.Path());
-  run.Environment().insert(u"NOTIFY_SOCKET"_s, QString::fromLocal8Bit(notify.Path()));
-  run.Start();
-  QByteArray seen;
-  ASSERT_TRUE(notify.WaitFor("READY=1", 30000, &seen)) << seen.toStdString();
-  // Ready comes after the initialisation: the checks have connected and written the start.
-  EXPECT_TRUE(Settings().contains(u"Start="_s));
-  EXPECT_EQ(SessionsOfTheProgram(), 2);
-  run.Signal(SIGTERM);
-  ASSERT_TRUE(notify.WaitFor("STOPPING=1", 30000, &seen)) << seen.toStdString();
-  ASSERT_TRUE(run.Finish());
-  EXPECT_FALSE(run.Crashed());
-  EXPECT_EQ(run.ExitCode(), 0) << run.Error().toStdString();
-  EXPECT_TRUE(Settings().contains(u"Stop="_s));
+  for (const int number : {SIGTERM, SIGHUP}) {
+    WriteSettingsForTheTestDatabase();
+    NotifySocket notify(FHome.File(u"notify.sock"_s));
+    ProgramRun run(FHome.Path());
+    run.Environment().insert(u"NOTIFY_SOCKET"_s, QString::fromLocal8Bit(notify.Path()));
+    run.Start();
+    QByteArray seen;
+    ASSERT_TRUE(notify.WaitFor("READY=1", 30000, &seen)) << seen.toStdString();
+    // Ready comes after the initialisation: the checks have connected and written the start.
+    EXPECT_TRUE(Settings().contains(u"Start="_s));
+    EXPECT_EQ(SessionsOfTheProgram(), 2);
+    EXPECT_TRUE(seen.endsWith("STATUS=Running\n")) << seen.toStdString();
+    run.Signal(number);
+    ASSERT_TRUE(notify.WaitFor("STOPPING=1", 30000, &seen))
+        << strsignal(number) << ": " << seen.toStdString();
+    ASSERT_TRUE(run.Finish());
+    EXPECT_FALSE(run.Crashed()) << strsignal(number);
+    EXPECT_EQ(run.ExitCode(), 0) << strsignal(number) << ": " << run.Error().toStdString();
+    EXPECT_TRUE(Settings().contains(u"Stop="_s)) << strsignal(number);
+  }
+}
+
+TEST_F(HostProcessTest, ServiceStatusWaitsUntilTheMainDatabaseIsUp)
+{
+  CheckStatusWaitsForTheMissingDatabase(true);
+}
+
+TEST_F(HostProcessTest, ServiceStatusWaitsUntilTheSecondDatabaseIsUp)
+{
+  CheckStatusWaitsForTheMissingDatabase(false);
 }
 
 TEST_F(HostProcessTest, SecondInstanceRunsBesideTheFirst)
@@ -165,6 +222,6 @@ TEST_F(HostProcessTest, UnreadableJobTableEndsTheStartAndStaysAsItWas)
                                    u"\": file is not a database"_s))
       << run.Error().toStdString();
   EXPECT_EQ(FHome.Read(u"XMLExport.qmf"_s), noise);
-  EXPECT_EQ(FHome.Entries(), (QStringList{u"HbDataProvider.INI"_s, u"HbXMLExportSERV"_s,
-                                          u"XMLExport.qmf"_s}));
+  EXPECT_EQ(FHome.Entries(),
+            (QStringList{u"HbDataProvider.INI"_s, u"HbXMLExportSERV"_s, u"XMLExport.qmf"_s}));
 }

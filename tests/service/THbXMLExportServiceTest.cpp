@@ -32,7 +32,13 @@ TEST_F(THbXMLExportServiceTest, ReadyOnlyWhenTheInitialisationCountsAsStarted)
 
   THbXMLExportService started([] { return true; }, [] {});
   EXPECT_TRUE(started.ServiceStart());
-  EXPECT_TRUE(FNotify.Next(5000).contains("READY=1"));
+  EXPECT_EQ(FNotify.Next(5000), QByteArray("READY=1\nSTATUS=Running"));
+
+  // Started with a database still down: ready, and the host's waiting status stays.
+  THbXMLExportService waiting([] { return true; }, [] {});
+  waiting.DatabaseUp = [] { return false; };
+  EXPECT_TRUE(waiting.ServiceStart());
+  EXPECT_EQ(FNotify.Next(5000), QByteArray("READY=1"));
 }
 
 TEST_F(THbXMLExportServiceTest, LongShutdownAsksForMoreTimeAfterEachSliceWhileTheLoopServes)
