@@ -8,10 +8,9 @@ using namespace Qt::StringLiterals;
 
 bool ExecSQLCommand(db::Connection& Connection, const QString& Sql, const SqlParams& Params)
 {
+  // Statements with effects must not run twice: the command does not ask for repeating, so after
+  // a lost session the error is raised on a connection that is usable again.
   db::Statement command(Connection, Sql, u"ExecSQLCommand"_s);
-  // Statements with effects must not run twice: after a lost session the error is raised on a
-  // connection that is usable again, instead of repeating the whole text.
-  command.SetRepeatOnConnectionLoss(false);
   for (const auto& [name, value] : Params)
     command.ParamByName(name).SetValue(value);
   command.Execute();
@@ -93,6 +92,7 @@ QString MakeSafeFileNamePart(const QString& Code, const QString& Kind, db::Conne
     return u"Err_Err"_s;
 
   db::Query lookup(Connection, *sql, u"MakeSafeFileNamePart"_s);
+  lookup.SetRepeatOnConnectionLoss(true);  // reads only
   lookup.ParamByName(u"Code").SetString(Code);
   lookup.ParamByName(u"BlankFree").SetString(blankFree);
   lookup.Open();

@@ -17,8 +17,25 @@ QString EventTypeText(EventType type);
 // sink whole and once. The message is data, never a format string.
 //
 // The platform writer sends each entry to the systemd journal (SYSLOG_IDENTIFIER = the source,
-// PRIORITY from the type); when no journal is reachable, or HBXMLEXPORT_EVENTLOG=stderr, it writes
-// one line "<source>: <type>: <message>" to standard error.
+// PRIORITY from the type) when the journal's socket exists; otherwise, when the journal refuses the
+// entry, or with HBXMLEXPORT_EVENTLOG=stderr, it writes one line "<source>: <type>: <message>" to
+// standard error. A journal entry is also written to standard error when that is a terminal, so
+// whoever started the program sees it; under systemd standard error may itself be the journal
+// (JOURNAL_STREAM names it), which never is a terminal and so never gets the entry twice.
+// HBXMLEXPORT_JOURNAL_SOCKET replaces the socket path that is checked; it exists for tests, which
+// point it at a path where no socket is.
+// Where one entry goes; the platform writer's decision as a pure function (tested as a table).
+struct EventLogRoute
+{
+  bool Journal = false;
+  bool StandardError = false;
+};
+// forcedStderr: HBXMLEXPORT_EVENTLOG=stderr; journalSocket: the journal's socket exists;
+// stderrIsTerminal: standard error is a terminal; stderrIsJournal: JOURNAL_STREAM names standard
+// error. When the journal then refuses the entry, the line goes to standard error all the same.
+EventLogRoute DecideEventLogRoute(bool forcedStderr, bool journalSocket, bool stderrIsTerminal,
+                                  bool stderrIsJournal);
+
 class EventLog
 {
 public:

@@ -215,7 +215,7 @@ Status ExtractZipArchive(const QString& archivePath, const QString& folder,
   // First pass: the whole archive is judged before anything is written.
   const zip_int64_t count = ::zip_get_num_entries(archive.get(), 0);
   if (count < 0)
-    return fail(QString::fromLocal8Bit(::zip_strerror(archive.get())));
+    return fail(LibzipReason(archive.get()));
   if (count > limits.MaxEntries)
     return fail(u"more than %1 entries"_s.arg(limits.MaxEntries));
 
@@ -227,7 +227,7 @@ Status ExtractZipArchive(const QString& archivePath, const QString& folder,
     zip_stat_init(&st);
     if (::zip_stat_index(archive.get(), i, ZIP_FL_ENC_GUESS, &st) != 0 ||
         !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
-      return fail(QString::fromLocal8Bit(::zip_strerror(archive.get())));
+      return fail(LibzipReason(archive.get()));
     Entry entry;
     entry.Index = i;
     entry.Name = QByteArray(st.name);  // UTF-8; legacy names converted from code page 437
@@ -242,7 +242,7 @@ Status ExtractZipArchive(const QString& archivePath, const QString& folder,
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (::zip_file_get_external_attributes(archive.get(), i, 0, &system, &attributes) != 0)
-      return fail(QString::fromLocal8Bit(::zip_strerror(archive.get())));
+      return fail(LibzipReason(archive.get()));
     const mode_t type = system == ZIP_OPSYS_UNIX ? ((attributes >> 16) & S_IFMT) : 0;
 
     if (rawControl || !SplitName(entry.Name, type == S_IFDIR, entry))
@@ -292,12 +292,12 @@ Status ExtractZipArchive(const QString& archivePath, const QString& folder,
 
     FilePtr file(::zip_fopen_index(archive.get(), entry.Index, 0));
     if (!file)
-      return abandon(QString::fromLocal8Bit(::zip_strerror(archive.get())));
+      return abandon(LibzipReason(archive.get()));
     zip_uint64_t written = 0;
     for (;;) {
       const zip_int64_t n = ::zip_fread(file.get(), buffer.data(), buffer.size());
       if (n < 0)
-        return abandon(QString::fromLocal8Bit(::zip_file_strerror(file.get())));
+        return abandon(LibzipReason(::zip_file_get_error(file.get())));
       if (n == 0)
         break;
       const auto got = static_cast<zip_uint64_t>(n);

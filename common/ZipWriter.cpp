@@ -62,19 +62,19 @@ Status WriteZipArchive(const QString& archivePath, const QString& entryName,
 
   zip_source_t* data = ::zip_source_file(archive, source.constData(), 0, -1);
   if (!data)
-    return discard(QString::fromLocal8Bit(::zip_strerror(archive)));
+    return discard(LibzipReason(archive));
   const QByteArray name = entryName.toUtf8();
   const zip_int64_t index = ::zip_file_add(archive, name.constData(), data, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     ::zip_source_free(data);
-    return discard(QString::fromLocal8Bit(::zip_strerror(archive)));
+    return discard(LibzipReason(archive));
   }
   if (::zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0)
-    return discard(QString::fromLocal8Bit(::zip_strerror(archive)));
+    return discard(LibzipReason(archive));
 
   // Nothing is read or written before this point: a vanished source or a full disk fails here.
   if (::zip_close(archive) != 0)
-    return discard(QString::fromLocal8Bit(::zip_strerror(archive)));
+    return discard(LibzipReason(archive));
 
   auto removeTemp = [&](const QString& reason) {
     ::unlink(temp.constData());

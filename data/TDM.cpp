@@ -26,6 +26,9 @@ TDM::TDM(TDMHost* host, const QString& homeFolder)
   auto afterConnect = [this](db::Connection& sender) { MSConnectionAfterConnect(sender); };
   MSConnection.SetAfterConnect(afterConnect);
   MSConnection2.SetAfterConnect(afterConnect);
+  // Both read only: a lost session is re-established and the query run again.
+  TmpQry.SetRepeatOnConnectionLoss(true);
+  TQry.SetRepeatOnConnectionLoss(true);
 }
 
 TDM::~TDM()

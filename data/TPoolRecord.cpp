@@ -14,9 +14,9 @@ void AppendPoolRecords(db::Query& query, TPoolTable& pool)
     if (type >= 0)
       record.Type = query.Field(type).AsInteger();
     if (minCheckIn >= 0)
-      record.MinCheckIn = query.Field(minCheckIn).AsDateTime();
+      record.MinCheckIn = query.Field(minCheckIn).AsDate();
     if (maxCheckIn >= 0)
-      record.MaxCheckIn = query.Field(maxCheckIn).AsDateTime();
+      record.MaxCheckIn = query.Field(maxCheckIn).AsDate();
     if (catPackId >= 0)
       record.CatPackID = query.Field(catPackId).AsInteger();
     if (hotel >= 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDateTime>
+#include <QDate>
 #include <QString>
 
 #include <vector>
@@ -10,8 +10,9 @@
 struct TPoolRecord
 {
   qint32 Type = 0;
-  QDateTime MinCheckIn;
-  QDateTime MaxCheckIn;
+  // Check-in dates as dates: their local midnight may not exist (a zone that skips it).
+  QDate MinCheckIn;
+  QDate MaxCheckIn;
   qint32 CatPackID = 0;
   QString Hotel;  // kept whole, never cut
 };

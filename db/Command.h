@@ -37,10 +37,12 @@ struct StatementOutcome
 // A template may name session scripts on its first line (see SessionScripts.h); they are
 // installed before it runs whenever its session lacks them.
 //
-// A session lost during a run is re-established once. With repeating on (the default) the whole
-// command is then run again from its first statement, since the session's temporary tables went
-// with the old session; with repeating off the error is raised, flagged as a lost connection,
-// on a connection that is usable again. A second loss, or a failed reconnect, raises.
+// A session lost during a run is re-established once. By default the error is then raised,
+// flagged as a lost connection, on a connection that is usable again: a statement before the
+// loss may have taken effect, and a writer must never run it twice. A command whose statements
+// only read (temporary tables of its own aside) asks for repeating: it is then run again from its
+// first statement, since the session's temporary tables went with the old session. A second loss,
+// or a failed reconnect, raises.
 //
 // REQUIRES: used by the thread that owns the connection; the connection outlives the command.
 class Command
@@ -63,6 +65,7 @@ public:
   void SetMacro(QStringView name, QString text);
   bool HasMacro(QStringView name) const;
 
+  // Only for commands that change nothing outside their session (see above).
   void SetRepeatOnConnectionLoss(bool repeat) { FRepeatOnLoss = repeat; }
 
   // Outcomes of the statements of the last run, in order.
@@ -104,7 +107,7 @@ private:
   std::vector<Prepared> FStatements;
   std::vector<StatementOutcome> FOutcomes;
   bool FCompiled = false;
-  bool FRepeatOnLoss = true;
+  bool FRepeatOnLoss = false;
   quint64 FId;
   quint64 FPrepareCount = 0;
 };

@@ -4,9 +4,10 @@
 
 #include <QTimeZone>
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -47,9 +48,12 @@ int Digits(const char* p, int count)
   return v;
 }
 
-// "HH:MM:SS[.ffffff]" at p; returns the characters used, 0 when it is no time.
-int ParseTime(const char* p, int length, QTime& time)
+// "HH:MM:SS[.ffffff]" at p; returns the characters used, 0 when it is no time. PostgreSQL's
+// "24:00:00" (the end of the day) sets endOfDay and gives 00:00: the caller decides whether that
+// is the next day's midnight (a timestamp) or the day's last moment (a time).
+int ParseTime(const char* p, int length, QTime& time, bool& endOfDay)
 {
+  endOfDay = false;
   if (length < 8 || p[2] != ':' || p[5] != ':')
     return 0;
   const int h = Digits(p, 2), m = Digits(p + 3, 2), s = Digits(p + 6, 2);
@@ -66,8 +70,26 @@ int ParseTime(const char* p, int length, QTime& time)
       ++used;
     }
   }
-  time = QTime(h == 24 ? 23 : h, m, s, ms);
-  return used;
+  if (h == 24) {
+    if (m != 0 || s != 0 || ms != 0)
+      return 0;
+    endOfDay = true;
+    time = QTime(0, 0);
+    return used;
+  }
+  time = QTime(h, m, s, ms);
+  return time.isValid() ? used : 0;
+}
+
+// A time of day; "24:00:00" is the day's last representable moment.
+bool ParseTimeOfDay(const char* p, int length, QTime& time)
+{
+  bool endOfDay = false;
+  if (ParseTime(p, length, time, endOfDay) == 0)
+    return false;
+  if (endOfDay)
+    time = QTime(23, 59, 59, 999);
+  return true;
 }
 
 bool ParseDate(const char* p, int length, QDate& date)
@@ -85,10 +107,19 @@ QDateTime ParseTimestamp(const char* p, int length, bool withZone)
 {
   QDate date;
   QTime time;
-  const int timeLength =
-      ParseDate(p, length, date) && length >= 19 ? ParseTime(p + 11, length - 11, time) : 0;
-  if (timeLength == 0)
-    return QDateTime::fromString(QString::fromUtf8(p, length), Qt::ISODateWithMs);
+  bool endOfDay = false;
+  const int timeLength = ParseDate(p, length, date) && length >= 19
+                             ? ParseTime(p + 11, length - 11, time, endOfDay)
+                             : 0;
+  if (timeLength == 0) {
+    QDateTime v = QDateTime::fromString(QString::fromUtf8(p, length), Qt::ISODateWithMs);
+    if (v.isValid() || v.timeSpec() != Qt::LocalTime)
+      return v;
+    // A local wall time that the zone skips (fromString gives an invalid value for it).
+    return LocalDateTime(v.date(), v.time());
+  }
+  if (endOfDay)
+    date = date.addDays(1);
   const int used = 11 + timeLength;
   if (withZone && used + 3 <= length && (p[used] == '+' || p[used] == '-')) {
     const int sign = p[used] == '-' ? -1 : 1;
@@ -99,7 +130,16 @@ QDateTime ParseTimestamp(const char* p, int length, bool withZone)
       return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
     }
   }
-  return QDateTime(date, time);
+  return LocalDateTime(date, time);
+}
+
+// Whole text as a number in the C locale's form, whatever the process locale is.
+template <typename T>
+bool ParseNumber(const char* p, int length, T& v)
+{
+  const char* end = p + length;
+  const auto [rest, error] = std::from_chars(p, end, v);
+  return error == std::errc() && rest == end;
 }
 
 QByteArray DecodeByteaHex(const char* p, int length)
@@ -115,6 +155,18 @@ QByteArray DecodeByteaHex(const char* p, int length)
 }
 
 }  // namespace
+
+QDateTime LocalDateTime(const QDate& date, const QTime& time)
+{
+  QDateTime v(date, time);
+  if (v.isValid() || !date.isValid() || !time.isValid())
+    return v;
+  // The wall time lies in a gap (the clock jumped over it). Read it with the offset in force
+  // before the gap, which lands the same distance past the jump: 00:00 in a skipped hour is 01:00.
+  const QDateTime wallAsUtc(date, time, QTimeZone(0));
+  const int before = wallAsUtc.addDays(-1).toLocalTime().offsetFromUtc();
+  return wallAsUtc.addSecs(-before).toLocalTime();
+}
 
 Value Value::Null(FieldType type) { return Value(type, std::monostate{}); }
 Value Value::Boolean(bool v) { return Value(FieldType::ftBoolean, v); }
@@ -249,7 +301,7 @@ QDateTime Value::AsDateTime() const
   if (auto dt = std::get_if<QDateTime>(&FData))
     return *dt;
   if (auto da = std::get_if<QDate>(&FData))
-    return QDateTime(*da, QTime(0, 0));
+    return LocalDateTime(*da, QTime(0, 0));
   if (auto s = std::get_if<QString>(&FData)) {
     const QByteArray utf8 = s->toUtf8();
     QDateTime v = ParseTimestamp(utf8.constData(), int(utf8.size()), false);
@@ -266,6 +318,16 @@ QDate Value::AsDate() const
     return {};
   if (auto da = std::get_if<QDate>(&FData))
     return *da;
+  if (auto dt = std::get_if<QDateTime>(&FData))
+    return dt->date();
+  if (auto s = std::get_if<QString>(&FData)) {
+    // A date is read as a date: its midnight may be a local time that does not exist.
+    const QByteArray utf8 = s->toUtf8();
+    QDate date;
+    if (ParseDate(utf8.constData(), int(utf8.size()), date) &&
+        (utf8.size() == 10 || utf8[10] == ' ' || utf8[10] == 'T'))
+      return date;
+  }
   return AsDateTime().date();
 }
 
@@ -280,7 +342,7 @@ QTime Value::AsTime() const
   if (auto s = std::get_if<QString>(&FData)) {
     const QByteArray utf8 = s->toUtf8();
     QTime t;
-    if (ParseTime(utf8.constData(), int(utf8.size()), t) > 0)
+    if (ParseTimeOfDay(utf8.constData(), int(utf8.size()), t))
       return t;
     ConversionError(*s, "time");
   }
@@ -377,10 +439,26 @@ Value Value::FromResult(unsigned int oid, const char* text, int length, bool isN
       return Boolean(length > 0 && text[0] == 't');
     case FieldType::ftSmallInt:
     case FieldType::ftInteger:
-    case FieldType::ftLargeInt:
-      return Value(type, qint64(std::strtoll(text, nullptr, 10)));
-    case FieldType::ftFloat:
-      return Float(std::strtod(text, nullptr));
+    case FieldType::ftLargeInt: {
+      qint64 v = 0;
+      if (ParseNumber(text, length, v))
+        return Value(type, v);
+      return Value(type, QString::fromUtf8(text, length));
+    }
+    case FieldType::ftFloat: {
+      double v = 0;
+      if (ParseNumber(text, length, v))
+        return Float(v);
+      // PostgreSQL spells the specials "Infinity", "-Infinity" and "NaN".
+      const QByteArray special(text, length);
+      if (special == "Infinity")
+        return Float(std::numeric_limits<double>::infinity());
+      if (special == "-Infinity")
+        return Float(-std::numeric_limits<double>::infinity());
+      if (special == "NaN")
+        return Float(std::numeric_limits<double>::quiet_NaN());
+      return Value(type, QString::fromUtf8(text, length));
+    }
     case FieldType::ftDecimal:
       return Decimal(QString::fromLatin1(text, length));
     case FieldType::ftDate: {
@@ -391,7 +469,7 @@ Value Value::FromResult(unsigned int oid, const char* text, int length, bool isN
     }
     case FieldType::ftTime: {
       QTime time;
-      if (ParseTime(text, length, time) > 0)
+      if (ParseTimeOfDay(text, length, time))
         return Time(time);
       return Value(FieldType::ftTime, QString::fromUtf8(text, length));
     }

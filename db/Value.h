@@ -10,6 +10,11 @@
 
 namespace db {
 
+// The local date-time of a wall-clock date and time. A time that local time skips (a gap where the
+// clock jumps forward, e.g. midnight of 2024-09-08 in America/Santiago) moves forward by the
+// gap's length instead of giving an invalid value. Invalid only when date or time is.
+QDateTime LocalDateTime(const QDate& date, const QTime& time);
+
 // Type of a parameter or a result column.
 enum class FieldType {
   ftUnknown,

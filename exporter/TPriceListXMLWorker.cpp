@@ -104,6 +104,7 @@ std::vector<TPriceListXMLWorker::Pair> TPriceListXMLWorker::Search()
 {
   const RunSettings& s = Settings();
   db::Query search(Connection(), SqlTemplate(FStyle.SearchComponent), FStyle.SearchComponent);
+  search.SetRepeatOnConnectionLoss(true);  // reads only (its session tables are its own)
   search.ParamByName(u"StyleNo").SetInteger(FStyle.StyleNo);
   search.ParamByName(u"DBName").SetString(s.DBName);
   // The macros are built here only, from the run's flags; the market list is the only outside
@@ -236,6 +237,7 @@ bool TPriceListXMLWorker::Booked(int CatPackID, const QString& Hotel)
                   u"select count(*) as n from CatXMLExp where CatPackID = :CatPackID and "
                   "Hotel = :Hotel and StyleNo = :StyleNo and FileName = :FileName"_s,
                   u"CheckBooking"_s);
+  check.SetRepeatOnConnectionLoss(true);  // reads only
   check.ParamByName(u"CatPackID").SetInteger(CatPackID);
   check.ParamByName(u"Hotel").SetString(Hotel);
   check.ParamByName(u"StyleNo").SetInteger(FStyle.StyleNo);

@@ -109,6 +109,19 @@ TEST_F(MakeSafeFileNamePartTest, FailedLookUpPassesTheErrorOn)
   }
 }
 
+// The look-up only reads: it asks for repeating, so a session lost since the last call costs a
+// reconnect and nothing else.
+TEST_F(MakeSafeFileNamePartTest, LookUpIsRepeatedAfterALostSession)
+{
+  db::Connection connection;
+  connection.SetSettings(Db().Settings());
+  ASSERT_TRUE(connection.Open());
+  const int pid = connection.BackendPid();
+  Db().Exec(u"select pg_terminate_backend(%1, 10000)"_s.arg(pid));
+  EXPECT_EQ(MakeSafeFileNamePart(u"A/B"_s, u"Hotel"_s, connection), u"Err_77"_s);
+  EXPECT_NE(connection.BackendPid(), pid);
+}
+
 TEST_F(MakeSafeFileNamePartTest, WorkersOnTheirOwnConnectionsAtOnce)
 {
   std::vector<std::thread> workers;

@@ -1,4 +1,5 @@
 #include "common/Helper.h"
+#include "common/SystemError.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
@@ -322,7 +323,7 @@ TEST(ZipTest, UnzipFileNeverWritesThroughALinkedFolder)
   const Status unzipped = THelper::UnzipFile(archive, QString());
   EXPECT_FALSE(unzipped);
   EXPECT_EQ(unzipped.Message(), archive + u": "_s + folder + u"/sub: "_s +
-                                    QString::fromLocal8Bit(std::strerror(ELOOP)));
+                                    SystemReason(ELOOP));
   EXPECT_TRUE(EntriesOf(elsewhere).isEmpty());
   EXPECT_EQ(EntriesOf(folder), (QStringList{u"ok.txt"_s, u"sub"_s, u"x.zip"_s}));  // kept
 }

@@ -300,6 +300,7 @@ TEST_F(PriceListTest, ALostSessionIsRebuiltAndGivesTheSameDocument)
     fill.Execute();
   });
   BuildFlights(12345);
+  FQuery->SetRepeatOnConnectionLoss(true);  // repeating is asked for, never the default
   const Result first = Run({});
   ASSERT_TRUE(first.HasDocument);
   EXPECT_TRUE(SameDocument(u"references"_s, first.Document));

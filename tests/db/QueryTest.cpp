@@ -231,6 +231,7 @@ TEST_F(QueryTest, LostSessionIsReconnectedOnceAndTheCommandRepeated)
           u"create temp table if not exists Seen (x integer);\n"
           "insert into pg_temp.Seen values (:X);\n"
           "select count(*) as n, pg_backend_pid() as pid from pg_temp.Seen"_s);
+  q.SetRepeatOnConnectionLoss(true);
   q.ParamByName(u"X").SetInteger(1);
   q.Open();
   const int firstPid = q.FieldByName(u"pid").AsInteger();
@@ -271,6 +272,25 @@ TEST_F(QueryTest, LostSessionIsReconnectedOnceAndTheCommandRepeated)
   }
 }
 
+// Repeating is asked for; a command that does not ask (a writer) never runs a statement twice:
+// its session is lost after the insert went through, and the loss is raised, not repeated.
+TEST_F(QueryTest, ByDefaultALostSessionIsRaisedAndNoStatementRunsTwice)
+{
+  Db().Exec(u"create table if not exists RepeatProbe (x integer)"_s);
+  Db().Exec(u"truncate RepeatProbe"_s);
+  db::Statement writer(FConnection,
+                       u"insert into RepeatProbe values (1);\n"
+                       "select pg_terminate_backend(pg_backend_pid())"_s);
+  try {
+    writer.Execute();
+    FAIL() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+  }
+  EXPECT_EQ(Db().Scalar(u"select count(*) from RepeatProbe"_s).toInt(), 1);
+  EXPECT_TRUE(FConnection.Connected());
+}
+
 TEST_F(QueryTest, SessionScriptsAreInstalledWhenTheSessionLacksThem)
 {
   const QString script =
@@ -284,6 +304,7 @@ TEST_F(QueryTest, SessionScriptsAreInstalledWhenTheSessionLacksThem)
   Query q(FConnection,
           u"-- session: Answer\nselect pg_temp.Answer() as a, (select count(*) from "
           "pg_temp.Installs) as installs"_s);
+  q.SetRepeatOnConnectionLoss(true);
   for (int run = 0; run < 2; ++run) {
     q.Open();
     EXPECT_EQ(q.FieldByName(u"a").AsInteger(), 42);
