@@ -239,7 +239,7 @@ TEST_F(TPriceListXMLWorkerTest, EarlyBookingShortfallSendsOneNotice)
               "ExpDate, FileName) values (12345, 'A/B', 'HP1', 'DE', 'OP1', 1, '2019-03-01', 'f'), "
               "(12346, 'XYZ1', 'HP2', 'RU', 'OP1', 1, '2019-03-01', 'f')"_s);
     Queue(c.documents);
-    RunSettings settings = Snapshot(true);
+    RunSettings settings = Snapshot(1, true);
     settings.XMLErrMail = c.errMail;
     settings.Mail.SMTPServer = u"127.0.0.1"_s;
     settings.Mail.SMTPPort = sink.Port();
