@@ -1,12 +1,12 @@
 #include "common/FileAccess.h"
 
-#include "common/HomeFolder.h"
 #include "common/SystemError.h"
+#include "common/TAtomicFile.h"
 
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -18,6 +18,16 @@ using namespace Qt::StringLiterals;
 int FileAccess::Open(const QByteArray& path, int flags, mode_t mode)
 {
   return ::open(path.constData(), flags, mode);
+}
+
+int FileAccess::OpenAt(int folder, const QByteArray& name, int flags, mode_t mode)
+{
+  return ::openat(folder, name.constData(), flags, mode);
+}
+
+ssize_t FileAccess::Read(int fd, void* data, size_t size)
+{
+  return ::read(fd, data, size);
 }
 
 ssize_t FileAccess::Write(int fd, const void* data, size_t size)
@@ -35,14 +45,24 @@ int FileAccess::Close(int fd)
   return ::close(fd);
 }
 
-int FileAccess::Rename(const QByteArray& from, const QByteArray& to)
+int FileAccess::RenameAt(int folder, const QByteArray& from, const QByteArray& to, bool noReplace)
 {
-  return ::rename(from.constData(), to.constData());
+  if (!noReplace)
+    return ::renameat(folder, from.constData(), folder, to.constData());
+  if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS)
+    return -1;
+  // A file system without RENAME_NOREPLACE: a hard link fails with EEXIST just the same.
+  if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
+    return -1;
+  ::unlinkat(folder, from.constData(), 0);
+  return 0;
 }
 
-int FileAccess::Unlink(const QByteArray& path)
+int FileAccess::UnlinkAt(int folder, const QByteArray& name)
 {
-  return ::unlink(path.constData());
+  return ::unlinkat(folder, name.constData(), 0);
 }
 
 int FileAccess::Fchown(int fd, uid_t owner, gid_t group)
@@ -74,13 +94,13 @@ FileMode SecretFileMode()
   return mode;
 }
 
-Status ReadWholeFile(const QString& path, QByteArray& bytes, bool* missing)
+Status ReadWholeFile(const QString& path, QByteArray& bytes, bool* missing, FileAccess& files)
 {
   bytes.clear();
   if (missing)
     *missing = false;
   const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = files.Open(name, O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT && missing) {
@@ -91,91 +111,38 @@ Status ReadWholeFile(const QString& path, QByteArray& bytes, bool* missing)
   }
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
+    files.Close(fd);
     return Status::Error(SystemReason(EISDIR));
   }
   char chunk[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    const ssize_t n = files.Read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR)
         continue;
       const int error = errno;
-      ::close(fd);
+      files.Close(fd);
       return Status::Error(SystemReason(error));
     }
     if (n == 0)
       break;
     bytes.append(chunk, n);
   }
-  ::close(fd);
+  files.Close(fd);
   return Status::Ok();
 }
 
 Status AtomicWriteFile(const QString& path, const QByteArray& bytes, const FileMode& mode,
                        FileAccess& files)
 {
-  const QFileInfo target(path);
-  const QString folder = target.absolutePath();
-  const QString tempPath = JoinPath(
-      folder, u"."_s + target.fileName() + u'.' +
-                  QString::number(QRandomGenerator::global()->generate64(), 36) + u".tmp"_s);
-  const QByteArray tempName = QFile::encodeName(tempPath);
-
-  const int fd = files.Open(tempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            mode.Mode);
-  if (fd < 0)
-    return Status::Error(SystemReason(errno));
-
-  auto fail = [&](int error) {
-    files.Close(fd);
-    files.Unlink(tempName);
-    return Status::Error(SystemReason(error));
-  };
-
-  if (mode.Group != static_cast<gid_t>(-1)) {
-    if (files.Fchown(fd, static_cast<uid_t>(-1), mode.Group) != 0) {
-      // Not a member of the operators' group: keep the file private instead.
-      if (files.Fchmod(fd, 0600) != 0)
-        return fail(errno);
-    } else if (files.Fchmod(fd, mode.Mode) != 0) {
-      return fail(errno);
-    }
-  } else if (files.Fchmod(fd, mode.Mode) != 0) {
-    return fail(errno);
-  }
-
-  const char* data = bytes.constData();
-  size_t left = static_cast<size_t>(bytes.size());
-  while (left > 0) {
-    const ssize_t n = files.Write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return fail(errno);
-    }
-    if (n == 0)
-      return fail(EIO);
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (files.Fsync(fd) != 0)
-    return fail(errno);
-  if (files.Close(fd) != 0) {
-    const int error = errno;
-    files.Unlink(tempName);
-    return Status::Error(SystemReason(error));
-  }
-  if (files.Rename(tempName, QFile::encodeName(path)) != 0) {
-    const int error = errno;
-    files.Unlink(tempName);
-    return Status::Error(SystemReason(error));
-  }
-  // The rename is durable only once the folder's entry is on disk.
-  const int dirFd = files.Open(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dirFd >= 0) {
-    files.Fsync(dirFd);
-    files.Close(dirFd);
-  }
-  return Status::Ok();
+  TAtomicFileOptions options;
+  options.Mode = mode.Mode;
+  options.Group = mode.Group;
+  TAtomicFile file(path, options, files);
+  Status status = file.Create();
+  if (status)
+    status = file.Write(bytes);
+  if (status)
+    status = file.Commit();
+  return status;
 }

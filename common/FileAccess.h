@@ -7,19 +7,24 @@
 
 #include <sys/types.h>
 
-// The file operations that saves perform, behind one interface so that tests can count them and
-// make any one of them fail. Each call has the POSIX contract: -1 and errno on failure.
+// The file operations that reads and saves perform, behind one interface so that tests can count
+// them and make any one of them fail. Each call has the POSIX contract: -1 and errno on failure.
+// The "At" calls name a file relative to an open folder, as openat(2) and renameat2(2) do.
 class FileAccess
 {
 public:
   virtual ~FileAccess() = default;
 
   virtual int Open(const QByteArray& path, int flags, mode_t mode);
+  virtual int OpenAt(int folder, const QByteArray& name, int flags, mode_t mode);
+  virtual ssize_t Read(int fd, void* data, size_t size);
   virtual ssize_t Write(int fd, const void* data, size_t size);
   virtual int Fsync(int fd);
   virtual int Close(int fd);
-  virtual int Rename(const QByteArray& from, const QByteArray& to);
-  virtual int Unlink(const QByteArray& path);
+  // Renames within one folder. noReplace: fails with EEXIST instead of replacing an existing
+  // target (renameat2 RENAME_NOREPLACE, or link + unlink where the file system lacks it).
+  virtual int RenameAt(int folder, const QByteArray& from, const QByteArray& to, bool noReplace);
+  virtual int UnlinkAt(int folder, const QByteArray& name);
   virtual int Fchown(int fd, uid_t owner, gid_t group);
   virtual int Fchmod(int fd, mode_t mode);
 
@@ -41,13 +46,14 @@ FileMode SecretFileMode();
 // Name of the operators' group.
 inline constexpr const char* kOperatorsGroup = "hbxmlexport";
 
-// Reads a whole file. Only a file that does not exist sets *missing (and returns Ok with empty
-// bytes); a directory, a permission or a read error is an error with the system's reason.
-Status ReadWholeFile(const QString& path, QByteArray& bytes, bool* missing);
+// Reads a whole file through files. Only a file that does not exist sets *missing (and returns Ok
+// with empty bytes); a directory, a permission or a read error is an error with the system's
+// reason.
+Status ReadWholeFile(const QString& path, QByteArray& bytes, bool* missing,
+                     FileAccess& files = FileAccess::Default());
 
 // Replaces a file with new bytes so that a reader, or the next start after a crash, sees either
-// the old or the new content: a temporary file in the same folder (created exclusively, never
-// through a link), written, fsynced, renamed over the target, then the folder fsynced. On failure
-// the temporary file is removed, the old file is untouched, and the reason is returned.
+// the old or the new content (TAtomicFile with the exact mode given). On failure the temporary
+// file is removed, the old file is untouched, and the system's reason is returned.
 Status AtomicWriteFile(const QString& path, const QByteArray& bytes, const FileMode& mode,
                        FileAccess& files = FileAccess::Default());

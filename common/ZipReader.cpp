@@ -3,11 +3,12 @@
 #include "common/HomeFolder.h"
 #include "common/LibzipReason.h"
 #include "common/SystemError.h"
+#include "common/TAtomicFile.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
-#include <QRandomGenerator>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,13 +53,6 @@ public:
     if (FFd >= 0)
       ::close(FFd);
     FFd = fd;
-  }
-  // Closes and reports the result of close.
-  int Close()
-  {
-    const int result = ::close(FFd);
-    FFd = -1;
-    return result;
   }
 
 private:
@@ -164,34 +158,6 @@ int OpenFolder(int root, const QString& rootPath, const QList<QByteArray>& folde
   return current;
 }
 
-// Creates a new, empty temporary file in folder, with 0666 less the umask.
-int CreateTemporary(int folder, QByteArray& name)
-{
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = ".hbunzip-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    const int fd = ::openat(folder, name.constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST)
-      return fd;
-  }
-  return -1;
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 Status ExtractZipArchive(const QString& archivePath, const QString& folder,
@@ -280,43 +246,35 @@ Status ExtractZipArchive(const QString& archivePath, const QString& folder,
       targetPath = JoinPath(targetPath, QFile::decodeName(part));
     targetPath = JoinPath(targetPath, QFile::decodeName(entry.Leaf));
 
-    QByteArray tempName;
-    Fd out(CreateTemporary(target.Get(), tempName));
-    if (out.Get() < 0)
-      return fail(targetPath + u": "_s + SystemReason(errno));
-    auto abandon = [&](const QString& reason) {
-      out.Reset();
-      ::unlinkat(target.Get(), tempName.constData(), 0);
-      return fail(reason);
-    };
-
+    TAtomicFile out(target.Get(), QFileInfo(targetPath).path(), entry.Leaf);
+    if (const Status created = out.Create(); !created)
+      return fail(targetPath + u": "_s + created.Message());
+    // Leaving the loop without Commit removes the temporary file.
     FilePtr file(::zip_fopen_index(archive.get(), entry.Index, 0));
     if (!file)
-      return abandon(LibzipReason(archive.get()));
+      return fail(LibzipReason(archive.get()));
     zip_uint64_t written = 0;
     for (;;) {
       const zip_int64_t n = ::zip_fread(file.get(), buffer.data(), buffer.size());
       if (n < 0)
-        return abandon(LibzipReason(::zip_file_get_error(file.get())));
+        return fail(LibzipReason(::zip_file_get_error(file.get())));
       if (n == 0)
         break;
       const auto got = static_cast<zip_uint64_t>(n);
       written += got;
       unpacked += got;
       if (written > entry.Size)
-        return abandon(u"entry \"%1\" is larger than declared"_s.arg(ShownName(entry.Name)));
+        return fail(u"entry \"%1\" is larger than declared"_s.arg(ShownName(entry.Name)));
       if (unpacked > cap)
-        return abandon(overCap);
-      if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(got)))
-        return abandon(targetPath + u": "_s + SystemReason(errno));
+        return fail(overCap);
+      if (const Status put = out.Write(buffer.data(), static_cast<size_t>(got)); !put)
+        return fail(targetPath + u": "_s + put.Message());
     }
     const int closed = ::zip_fclose(file.release());
     if (closed != 0)
-      return abandon(LibzipReason(closed));
-    if (out.Close() != 0)
-      return abandon(targetPath + u": "_s + SystemReason(errno));
-    if (::renameat(target.Get(), tempName.constData(), target.Get(), entry.Leaf.constData()) != 0)
-      return abandon(targetPath + u": "_s + SystemReason(errno));
+      return fail(LibzipReason(closed));
+    if (const Status committed = out.Commit(); !committed)
+      return fail(targetPath + u": "_s + committed.Message());
   }
   return Status::Ok();
 }

@@ -1,6 +1,7 @@
 #include "data/TJobTable.h"
 
 #include "common/ScopeExit.h"
+#include "common/TAtomicFile.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -292,6 +293,8 @@ Status TJobTable::Load(const QString& fileName)
   AssertThread();
   FFileName = fileName;
   FLoaded = false;
+  // The temporary file of a save that a kill interrupted is never finished: the start removes it.
+  TAtomicFile::RemoveStale(fileName);
   sqlite3* fresh = nullptr;
   sqlite3_open(":memory:", &fresh);
   CreateTable(fresh);
@@ -309,7 +312,7 @@ Status TJobTable::Load(const QString& fileName)
 
   QByteArray bytes;
   bool missing = false;
-  const Status read = ReadWholeFile(fileName, bytes, &missing);
+  const Status read = ReadWholeFile(fileName, bytes, &missing, FFiles);
   if (!read)
     return fail(read.Message());
 

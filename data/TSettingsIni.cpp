@@ -1,6 +1,7 @@
 #include "data/TSettingsIni.h"
 
 #include "common/EventLog.h"
+#include "common/TAtomicFile.h"
 #include "applib/AppLib.h"
 
 #include <QFile>
@@ -56,6 +57,9 @@ TSettingsIni::TSettingsIni(QString fileName, std::shared_ptr<MachineKey> key, Fi
       FData(std::make_unique<Data>())
 {
   FData->Ini.SetSpaces(false);
+  // A save that a kill interrupted leaves its temporary file beside the file; it is never
+  // finished, so the start removes it.
+  TAtomicFile::RemoveStale(FFileName);
   Refresh();
 }
 

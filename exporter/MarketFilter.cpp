@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString MarketFilter(const QString& Markets, bool Last)
+QString MarketFilter(const QString& Markets, bool Last, const QString& Column)
 {
   QString list = Markets;
   while (list.endsWith(u','))
@@ -14,5 +14,5 @@ QString MarketFilter(const QString& Markets, bool Last)
   QStringList literals;
   for (QString code : list.split(u','))
     literals.push_back(u'\'' + code.replace(u'\'', u"''"_s) + u'\'');
-  return u"P.TargetMarket in ("_s + literals.join(u',') + (Last ? u") "_s : u") and "_s);
+  return Column + u" in ("_s + literals.join(u',') + (Last ? u") "_s : u") and "_s);
 }

@@ -10,7 +10,10 @@ using namespace Qt::StringLiterals;
 
 TExportWorker::TExportWorker(RunSettings settings) : FSettings(std::move(settings)) {}
 
-TExportWorker::~TExportWorker() = default;
+TExportWorker::~TExportWorker()
+{
+  Release();
+}
 
 QString TExportWorker::ThreadName() const
 {
@@ -26,22 +29,24 @@ QDateTime TExportWorker::Now() const
   return FSettings.WorkerClock ? FSettings.WorkerClock->Now() : QDateTime::currentDateTime();
 }
 
-bool TExportWorker::PrepareConnection()
+std::unique_ptr<db::Connection> TExportWorker::OpenConnection(const db::ConnectionSettings& pair,
+                                                              Status& opened)
 {
-  FConnection = std::make_unique<db::Connection>(FSettings.ClassName);
-  db::ConnectionSettings settings = FSettings.MainConnection;
+  auto connection = std::make_unique<db::Connection>(FSettings.ClassName);
+  db::ConnectionSettings settings = pair;
   settings.ApplicationName = u"HbXmlExport"_s;
   settings.StatementTimeoutMs = 0;  // a large price list may take long
-  FConnection->SetSettings(settings);
-  FConnection->SetAfterConnect([this](db::Connection& connection) { AfterConnect(connection); });
-  FConnection->SetObserver(Observer);
-  const Status opened = FConnection->Open();
-  if (!opened) {
-    LogServiceError(u"Connection error for %1."_s.arg(FSettings.ClassName));
-    EventLog::Instance().Write(EventType::etWarning, kServiceName, opened.Message());
-    return false;
-  }
-  return true;
+  connection->SetSettings(settings);
+  connection->SetAfterConnect([this](db::Connection& c) { AfterConnect(c); });
+  connection->SetObserver(Observer);
+  opened = connection->Open();
+  return connection;
+}
+
+void TExportWorker::ConnectFailed(const Status& reason)
+{
+  LogServiceError(u"Connection error for %1."_s.arg(FSettings.ClassName));
+  EventLog::Instance().Write(EventType::etWarning, kServiceName, reason.Message());
 }
 
 void TExportWorker::AfterConnect(db::Connection& connection)
@@ -58,15 +63,24 @@ void TExportWorker::AfterConnect(db::Connection& connection)
   set.Execute();
 }
 
-void TExportWorker::ReleaseConnection()
+void TExportWorker::Release()
 {
+  // A command deallocates its prepared statements on its connection when it goes.
+  FCommands.clear();
+  FReadOnlyConnection.reset();
   FConnection.reset();
 }
 
 void TExportWorker::Execute()
 {
-  const ScopeExit release([this] { ReleaseConnection(); });
-  if (!PrepareConnection())
+  const ScopeExit release([this] { Release(); });
+  Status opened;
+  FConnection = OpenConnection(FSettings.MainConnection, opened);
+  if (opened && UsesReadOnlyConnection())
+    FReadOnlyConnection = OpenConnection(FSettings.ReadOnlyConnection, opened);
+  if (!opened) {
+    ConnectFailed(opened);
     return;
+  }
   Run();
 }

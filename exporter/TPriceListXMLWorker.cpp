@@ -1,103 +1,15 @@
 #include "exporter/TPriceListXMLWorker.h"
 
-#include "applib/FileUtils.h"
 #include "applib/SqlUtils.h"
-#include "common/HomeFolder.h"
-#include "common/SystemError.h"
-#include "common/ZipWriter.h"
 #include "data/SqlTemplates.h"
 #include "db/EDatabaseError.h"
-#include "exporter/MarketFilter.h"
-#include "exporter/SendErrorNotification.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "exporter/SearchMacros.h"
 
 using namespace Qt::StringLiterals;
 
-// Raised inside the loop when the session is gone for good: the run ends as after its loop.
-class TPriceListXMLWorker::RunAborted : public std::runtime_error
-{
-public:
-  RunAborted() : std::runtime_error("the connection is lost") {}
-};
-
-namespace {
-
-[[noreturn]] void Fail(const QString& what, const QString& path, const QString& reason)
-{
-  throw std::runtime_error((u"cannot %1 \"%2\": %3"_s.arg(what, path, reason)).toStdString());
-}
-
-// Writes all bytes to a new file that nothing else names yet, never through a link, and makes
-// them durable. Mode 0666 less the umask: a web server publishing the folder must read it.
-void WriteNewFile(const QString& path, const QByteArray& bytes)
-{
-  const QByteArray name = QFile::encodeName(path);
-  ::unlink(name.constData());  // a stale entry (a link planted there is removed, not followed)
-  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0)
-    Fail(u"create"_s, path, SystemReason());
-  const char* data = bytes.constData();
-  size_t left = static_cast<size_t>(bytes.size());
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      const QString reason = n == 0 ? u"nothing written"_s : SystemReason();
-      ::close(fd);
-      ::unlink(name.constData());
-      Fail(u"write"_s, path, reason);
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const QString reason = SystemReason();
-    ::close(fd);
-    ::unlink(name.constData());
-    Fail(u"write"_s, path, reason);
-  }
-  if (::close(fd) != 0) {
-    const QString reason = SystemReason();
-    ::unlink(name.constData());
-    Fail(u"write"_s, path, reason);
-  }
-}
-
-void SyncFolder(const QString& folder)
-{
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
-}  // namespace
-
 TPriceListXMLWorker::TPriceListXMLWorker(RunSettings settings, TPriceListStyle style)
-    : TExportWorker(std::move(settings)), FStyle(std::move(style))
+    : TXMLFileWorker(std::move(settings), style), FStyle(std::move(style))
 {
-}
-
-void TPriceListXMLWorker::RemoveStaleParts() const
-{
-  QDir folder(Settings().XMLFilePath);
-  // The unfinished files of a killed run: its ".part" files and the zip writer's temporary ones.
-  const QStringList stale = folder.entryList(
-      {u".*"_s + FStyle.FilePart + u"*.part"_s, u".*"_s + FStyle.FilePart + u"*.tmp*"_s},
-      QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& name : stale)
-    folder.remove(name);
 }
 
 std::vector<TPriceListXMLWorker::Pair> TPriceListXMLWorker::Search()
@@ -107,32 +19,13 @@ std::vector<TPriceListXMLWorker::Pair> TPriceListXMLWorker::Search()
   search.SetRepeatOnConnectionLoss(true);  // reads only (its session tables are its own)
   search.ParamByName(u"StyleNo").SetInteger(FStyle.StyleNo);
   search.ParamByName(u"DBName").SetString(s.DBName);
-  // The macros are built here only, from the run's flags; the market list is the only outside
-  // text, and MarketFilter quotes it.
-  const std::vector<std::pair<QString, QString>> macros = {
-      {u"B2B"_s, s.XMLB2B == 1 ? u"WebPub='Y' and pg_temp.HbNow() >= WebPubDate and "_s : QString()},
-      {u"B2C"_s, s.XMLB2C == 1 ? u"B2CPub=1 and pg_temp.HbNow() >= B2CPubDate and "_s : QString()},
-      {u"OnlyHotel"_s, s.HotelOnly ? u"coalesce(P.PackType, 'H') = 'H' and "_s : QString()},
-      {u"Market"_s, s.XMLMarket.isEmpty() ? QString() : MarketFilter(s.XMLMarket, false)},
-      {u"HbS"_s, QString()},
-  };
-  for (const auto& [name, text] : macros)
-    if (search.HasMacro(name))
-      search.SetMacro(name, text);
+  SetSearchMacros(search, s, SearchVariant::PriceList);
   search.Open();
   std::vector<Pair> pairs;
   for (; !search.Eof(); search.Next())
     pairs.push_back({search.FieldByName(u"CatPackID").AsInteger(),
                      search.FieldByName(u"Hotel").AsString()});
   return pairs;
-}
-
-void TPriceListXMLWorker::Lost(int& losses)
-{
-  if (!Connection().Connected())
-    throw RunAborted();
-  if (++losses > 1)
-    throw;
 }
 
 void TPriceListXMLWorker::BuildFlights(int CatPackID)
@@ -159,40 +52,8 @@ void TPriceListXMLWorker::EnsureFlights(int CatPackID, int& losses)
   }
 }
 
-bool TPriceListXMLWorker::Publish(const QByteArray& document, const QString& base)
-{
-  const RunSettings& s = Settings();
-  const QString folder = s.XMLFilePath;
-  const QString xmlName = QFileInfo(base).fileName() + u".XML"_s;
-  const QString part = JoinPath(folder, u"."_s + xmlName + u".part"_s);
-  WriteNewFile(part, document);
-  if (GetFileSizeByName(part) < 400) {
-    QFile::remove(part);
-    return false;
-  }
-  if (s.XMLZip == 1) {
-    // The archive keeps the booked ".Zip" (".zip" would leave the booking naming nothing on a
-    // file system that tells cases apart); its one entry is the bare XML name. The writer
-    // publishes it atomically.
-    const Status zipped = WriteZipArchive(base + u".Zip"_s, xmlName, part);
-    QFile::remove(part);
-    if (!zipped)
-      throw std::runtime_error(zipped.Message().toStdString());
-    return true;
-  }
-  const QString finalName = base + u".XML"_s;
-  if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(finalName).constData()) != 0) {
-    const QString reason = SystemReason();
-    QFile::remove(part);
-    Fail(u"publish"_s, finalName, reason);
-  }
-  SyncFolder(folder);
-  return true;
-}
-
 bool TPriceListXMLWorker::CreateXML(int CatPackID, const QString& Hotel, int& losses)
 {
-  const RunSettings& s = Settings();
   db::Param& hasEB = FPriceListXMLQry->ParamByName(u"hasEB");
   for (int attempt = 1; attempt <= 3; ++attempt) {
     QByteArray document;
@@ -216,80 +77,18 @@ bool TPriceListXMLWorker::CreateXML(int CatPackID, const QString& Hotel, int& lo
     if (!written || document.isEmpty())
       continue;
     WithEB = hasEB.GetValue().AsInteger() == 1;
-    XMLDate = Now();
-    const QString name = QString::number(CatPackID) + FStyle.FilePart +
-                         MakeSafeFileNamePart(Hotel, u"Hotel"_s, Connection()) + u'_' +
-                         (WithEB ? u"EB_"_s : QString()) + XMLDate.toString(u"yyyyMMdd_HHmmss"_s);
-    const QString base = JoinPath(s.XMLFilePath, name);
-    if (!Publish(document, base))
-      continue;
-    const QString extension = s.XMLZip == 1 ? u".Zip"_s : u".XML"_s;
-    XMLFileName = base + extension;
-    XMLURLName = s.XMLURL.isEmpty() ? QString() : s.XMLURL + u'/' + name + extension;
-    return true;
+    const QString prefix = QString::number(CatPackID) + FStyle.FilePart +
+                           MakeSafeFileNamePart(Hotel, u"Hotel"_s, Connection()) + u'_' +
+                           (WithEB ? u"EB_"_s : QString());
+    if (Publish(document, prefix))
+      return true;
   }
   return false;
 }
 
-bool TPriceListXMLWorker::Booked(int CatPackID, const QString& Hotel)
-{
-  db::Query check(Connection(),
-                  u"select count(*) as n from CatXMLExp where CatPackID = :CatPackID and "
-                  "Hotel = :Hotel and StyleNo = :StyleNo and FileName = :FileName"_s,
-                  u"CheckBooking"_s);
-  check.SetRepeatOnConnectionLoss(true);  // reads only
-  check.ParamByName(u"CatPackID").SetInteger(CatPackID);
-  check.ParamByName(u"Hotel").SetString(Hotel);
-  check.ParamByName(u"StyleNo").SetInteger(FStyle.StyleNo);
-  check.ParamByName(u"FileName").SetString(XMLFileName);
-  check.Open();
-  return check.FieldByName(u"n").AsInteger() > 0;
-}
-
-void TPriceListXMLWorker::Book(int CatPackID, const QString& Hotel, int& losses)
-{
-  db::Statement& book = *FUpdCatXMLExp;
-  for (;;) {
-    book.ParamByName(u"CatPackID").SetInteger(CatPackID);
-    book.ParamByName(u"Hotel").SetString(Hotel);
-    book.ParamByName(u"HolPack").SetString(QString());
-    book.ParamByName(u"Market").SetString(QString());
-    book.ParamByName(u"Operator").SetString(QString());
-    book.ParamByName(u"ExpDate").SetDateTime(Now());
-    book.ParamByName(u"WithEB").SetInteger(WithEB ? 1 : 0);
-    book.ParamByName(u"FileName").SetString(XMLFileName);
-    book.ParamByName(u"URL").SetString(XMLURLName);
-    book.ParamByName(u"StyleNo").SetInteger(FStyle.StyleNo);
-    try {
-      book.Execute();
-      return;
-    } catch (const db::EDatabaseError& error) {
-      if (!error.IsConnectionLost())
-        throw;
-      Lost(losses);
-      // The commit may have happened with only its reply lost.
-      if (Booked(CatPackID, Hotel))
-        return;
-    }
-  }
-}
-
-void TPriceListXMLWorker::SendNotice()
-{
-  const RunSettings& s = Settings();
-  if (!s.EarlyBooking || FCreated >= FRows || s.XMLErrMail.isEmpty())
-    return;
-  const QString body = u"Style = %1 ----- Total Price List Number of XML to be Created : %2 ----- "
-                       "Total Price List number of XML that is Created : %3 "_s
-                           .arg(FStyle.StyleName)
-                           .arg(FRows)
-                           .arg(FCreated);
-  SendErrorNotification(s, s.XMLErrMail, FStyle.NoticeSubject, body);
-}
-
 void TPriceListXMLWorker::Run()
 {
-  RemoveStaleParts();
+  BeginRun();
   std::vector<Pair> pairs;
   try {
     pairs = Search();
@@ -297,49 +96,23 @@ void TPriceListXMLWorker::Run()
     // A failing search ends the run without an entry.
     return;
   }
-  FRows = int(pairs.size());
-  FCreated = 0;
-  FTmpFlightQry = std::make_unique<db::Query>(Connection(), SqlTemplate(u"TmpFlightQry"_s),
-                                              u"TmpFlightQry"_s);
-  FInsTmpFlight = std::make_unique<db::Statement>(Connection(), SqlTemplate(u"InsTmpFlight"_s),
-                                                  u"InsTmpFlight"_s);
-  FPriceListXMLQry = std::make_unique<db::Statement>(
-      Connection(),
+  FTmpFlightQry = &MakeCommand<db::Query>(SqlTemplate(u"TmpFlightQry"_s), u"TmpFlightQry"_s);
+  FInsTmpFlight = &MakeCommand<db::Statement>(SqlTemplate(u"InsTmpFlight"_s), u"InsTmpFlight"_s);
+  FPriceListXMLQry = &MakeCommand<db::Statement>(
       FStyle.PriceListSql.isEmpty() ? SqlTemplate(FStyle.PriceListComponent) : FStyle.PriceListSql,
       FStyle.PriceListComponent);
-  FUpdCatXMLExp = std::make_unique<db::Statement>(Connection(), SqlTemplate(u"UpdCatXMLExp"_s),
-                                                  u"UpdCatXMLExp"_s);
   FPriceListXMLQry->ParamByName(u"hasEB").SetInOut(true);
-  // These depend on the session or write: the layer reconnects but does not repeat them.
-  for (db::Command* command : std::initializer_list<db::Command*>{
-           FTmpFlightQry.get(), FInsTmpFlight.get(), FPriceListXMLQry.get(), FUpdCatXMLExp.get()})
-    command->SetRepeatOnConnectionLoss(false);
+  // These depend on the session: the layer reconnects but does not repeat them (the default).
 
   FFlightsOf = 0;
   FFlightsGeneration = 0;
-  try {
-    for (const Pair& pair : pairs) {
-      int losses = 0;
-      try {
-        EnsureFlights(pair.CatPackID, losses);
-        if (CreateXML(pair.CatPackID, pair.Hotel, losses)) {
-          Book(pair.CatPackID, pair.Hotel, losses);
-          ++FCreated;
-        }
-      } catch (const RunAborted&) {
-        throw;
-      } catch (...) {
-        // A failing row ends that row only; a session gone for good ends the run.
-        if (!Connection().Connected())
-          throw RunAborted();
-      }
-    }
-  } catch (const RunAborted&) {
-    // The run ends as after its loop.
-  }
-  FTmpFlightQry.reset();
-  FInsTmpFlight.reset();
-  FPriceListXMLQry.reset();
-  FUpdCatXMLExp.reset();
-  SendNotice();
+  ExportRows(int(pairs.size()), [&](int index, int& losses) {
+    const Pair& pair = pairs[size_t(index)];
+    EnsureFlights(pair.CatPackID, losses);
+    if (!CreateXML(pair.CatPackID, pair.Hotel, losses))
+      return false;
+    Book(pair.CatPackID, pair.Hotel, losses);
+    return true;
+  });
+  EndRun();
 }

@@ -107,7 +107,29 @@ TEST_F(TJobTableTest, LoadsMigratesAndCompletesWithoutTouchingTheFile)
     EXPECT_EQ(home.Read(u"XMLExport.qmf"_s), before) << c.name;
     EXPECT_EQ(home.Entries(), entries) << c.name;
     EXPECT_EQ(files.Opens + files.Writes + files.Renames, 0) << c.name;
+    // The load reads through the same file access, so the count above watches it.
+    if (!c.sql.isEmpty()) {
+      EXPECT_GT(files.Reads, 0) << c.name;
+    }
   }
+}
+
+TEST_F(TJobTableTest, TheLoadReadsThroughItsFileAccessAndRemovesAKilledSavesTemporaries)
+{
+  MakeFile(Path(), Fixture(u"jobtable-16fields.sql"_s));
+  FaultyFiles failing;
+  failing.Fail = FaultyFiles::read;
+  TJobTable unreadable(failing);
+  EXPECT_EQ(unreadable.Load(Path()).Message(),
+            u"Cannot read job table file \"%1\": Input/output error"_s.arg(Path()));
+
+  FHome.Write(u".XMLExport.qmf.3kq0v1.tmp"_s, "half a save");
+  FHome.Write(u".XMLExport.qmf.tmp"_s, "not the writer's name");
+  FHome.Write(u".HbDataProvider.INI.3kq0v1.tmp"_s, "the settings file's");
+  TJobTable table;
+  ASSERT_TRUE(table.Load(Path()));
+  EXPECT_EQ(FHome.Entries(), (QStringList{u".HbDataProvider.INI.3kq0v1.tmp"_s,
+                                          u".XMLExport.qmf.tmp"_s, u"XMLExport.qmf"_s}));
 }
 
 TEST_F(TJobTableTest, DefaultRowsAndTheOlderFilesValues)

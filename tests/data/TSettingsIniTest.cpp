@@ -154,6 +154,18 @@ TEST_F(TSettingsIniTest, FailedSaveKeepsTheOldBytesAndNoTemporaryFile)
   }
 }
 
+TEST_F(TSettingsIniTest, TheStartRemovesTheTemporaryFilesOfAKilledSave)
+{
+  FHome.Write(u"HbDataProvider.INI"_s, "[DB Settings]\nServerName=kept\n");
+  FHome.Write(u".HbDataProvider.INI.0zx81.tmp"_s, "[DB Settings]\nServer");
+  FHome.Write(u".HbDataProvider.INI.0zx81.tmp.keep"_s, "not the writer's name");
+  FHome.Write(u".XMLExport.qmf.0zx81.tmp"_s, "the job table's");
+  auto ini = Open();
+  EXPECT_EQ(FHome.Entries(), (QStringList{u".HbDataProvider.INI.0zx81.tmp.keep"_s,
+                                          u".XMLExport.qmf.0zx81.tmp"_s, u"HbDataProvider.INI"_s}));
+  EXPECT_EQ(ini->ReadString(u"DB Settings"_s, u"ServerName"_s, QString()), u"kept"_s);
+}
+
 TEST_F(TSettingsIniTest, LineBreaksCannotAddKeys)
 {
   auto ini = Open();

@@ -23,4 +23,6 @@ TEST(MarketFilter, QuotesEachCodeAndDropsEmptyEntries)
   };
   for (const Case& c : cases)
     EXPECT_EQ(MarketFilter(c.markets, c.last), c.condition) << c.markets.toStdString();
+  // A search that compares another column names it.
+  EXPECT_EQ(MarketFilter(u"RU,DE,"_s, true, u"C.Market"_s), u"C.Market in ('RU','DE') "_s);
 }

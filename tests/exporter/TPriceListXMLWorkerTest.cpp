@@ -1,6 +1,9 @@
 #include "exporter/styles/TPriceListXMLStyle1.h"
 #include "tests/applib/SmtpSink.h"
+#include "common/ScopeExit.h"
+#include "tests/common/QtPrinters.h"
 #include "tests/exporter/WorkerFixture.h"
+#include "tests/support/FaultyFiles.h"
 
 #include <QFileInfo>
 
@@ -239,7 +242,7 @@ TEST_F(TPriceListXMLWorkerTest, EarlyBookingShortfallSendsOneNotice)
               "ExpDate, FileName) values (12345, 'A/B', 'HP1', 'DE', 'OP1', 1, '2019-03-01', 'f'), "
               "(12346, 'XYZ1', 'HP2', 'RU', 'OP1', 1, '2019-03-01', 'f')"_s);
     Queue(c.documents);
-    RunSettings settings = Snapshot(true);
+    RunSettings settings = Snapshot(1, true);
     settings.XMLErrMail = c.errMail;
     settings.Mail.SMTPServer = u"127.0.0.1"_s;
     settings.Mail.SMTPPort = sink.Port();
@@ -271,6 +274,12 @@ TEST_F(TPriceListXMLWorkerTest, FailuresLeaveNothingHalfDone)
   EXPECT_EQ(noFolder.RowsCreated(), 0);
   EXPECT_EQ(Count(u"true"_s), u"0"_s);
   EXPECT_TRUE(Files().isEmpty());
+  // The rows stay silent; the run's end says what was lost, once.
+  ASSERT_EQ(FLog.Entries().size(), 1u) << FLog.Text();
+  EXPECT_EQ(FLog.Entries()[0].Type, EventType::etWarning);
+  EXPECT_EQ(FLog.Entries()[0].Message,
+            u"TPriceListXMLStyle1: 4 of 4 packages not exported; first error: "_s +
+                missing.XMLFilePath + u"/12345_S1_AB_20190304_101500.XML: No such file or directory"_s);
 
   // A booking that fails for one hotel: its file stays unbooked, the others are booked.
   Clean();
@@ -284,14 +293,23 @@ TEST_F(TPriceListXMLWorkerTest, FailuresLeaveNothingHalfDone)
   EXPECT_EQ(Files().size(), 4);
   EXPECT_EQ(Count(u"true"_s), u"3"_s);
   EXPECT_EQ(Count(u"Hotel = 'ABC1'"_s), u"0"_s);
+  ASSERT_EQ(FLog.Entries().size(), 2u) << FLog.Text();
+  EXPECT_TRUE(FLog.Entries()[1].Message.startsWith(
+      u"TPriceListXMLStyle1: 1 of 4 packages not exported; first error: "_s))
+      << FLog.Text();
+  EXPECT_TRUE(FLog.Entries()[1].Message.contains(u"refused"_s)) << FLog.Text();
 
-  // A ".part" a killed run left is removed at the next start; other files stay.
+  // What a killed run left is removed at the next start (its temporary files, the zip writer's,
+  // an older version's ".part"); other files stay.
   Clean();
   FOut.Write(u".12345_S1_ABC1_20190304_101500.XML.part"_s, "half");
+  FOut.Write(u".12345_S1_ABC1_20190304_101500.XML.k3j9.tmp"_s, "half");
+  FOut.Write(u".12345_S1_ABC1_20190304_101500.Zip.k3j9.tmp.Ab12Cd"_s, "half");
   FOut.Write(u"keep.txt"_s, "mine");
   ScriptedStyle1 cleaner(Snapshot());
   cleaner.Execute();
   EXPECT_EQ(Files(), QStringList{u"keep.txt"_s});
+  EXPECT_EQ(FLog.Entries().size(), 2u) << "a run that exports nothing adds no entry";
 
   // A refused connection: one line naming the class, then the reason as a warning.
   RunSettings refusedConnection = Snapshot();
@@ -305,4 +323,144 @@ TEST_F(TPriceListXMLWorkerTest, FailuresLeaveNothingHalfDone)
   EXPECT_EQ(entries[before].Type, EventType::etError);
   EXPECT_EQ(entries[before + 1].Type, EventType::etWarning);
   EXPECT_TRUE(entries[before + 1].Message.contains(u"no_such_database_v"_s));
+}
+
+TEST_F(TPriceListXMLWorkerTest, InjectedWriteFailuresLeaveNoTemporaryNoFileAndNoBooking)
+{
+  struct Case
+  {
+    const char* name;
+    FaultyFiles::Step step;
+    qint16 zip;
+    QString reason;
+  };
+  const std::vector<Case> cases = {
+      {"part-way write", FaultyFiles::partial, 0, u"No space left on device"_s},
+      {"disk full", FaultyFiles::write, 0, u"No space left on device"_s},
+      {"fsync", FaultyFiles::fsync, 0, u"Input/output error"_s},
+      {"rename", FaultyFiles::rename, 0, u"Permission denied"_s},
+      {"fsync of an archive", FaultyFiles::fsync, 1, u"Input/output error"_s},
+      {"rename of an archive", FaultyFiles::rename, 1, u"Permission denied"_s},
+  };
+  for (const Case& c : cases) {
+    Clean();
+    OnlyABC1();
+    Queue({{Document(5000), 0}});
+    FaultyFiles files;
+    files.Fail = c.step;
+    RunSettings settings = Snapshot();
+    settings.XMLZip = c.zip;
+    ScriptedStyle1 worker(settings);
+    worker.Files = &files;
+    const int before = FLog.Count(c.reason);
+    worker.Execute();
+    EXPECT_TRUE(Files().isEmpty()) << c.name << ": " << Files().join(u' ').toStdString();
+    EXPECT_EQ(Count(u"Hotel = 'ABC1'"_s), u"0"_s) << c.name;
+    EXPECT_EQ(worker.RowsCreated(), 0) << c.name;
+    EXPECT_EQ(FLog.Count(c.reason), before + 1) << c.name << FLog.Text();
+    if (c.step == FaultyFiles::partial) {
+      EXPECT_EQ(files.Writes, 2) << "the first write must have landed half";
+    }
+  }
+}
+
+TEST_F(TPriceListXMLWorkerTest, NamesThatMeetInOneSecondNeverReplaceAFile)
+{
+  // Two hotels of package 12345 whose codes differ only in a blank give one name part.
+  Db().Exec(u"insert into Hotel (RecID, Code, Name, NameID, Location, Category, ChdCalcSale) "
+            "values (6, 'H 0006', 'Blank', null, 21, '4*', 0), (7, 'H0006', 'Plain', null, 21, "
+            "'4*', 0); "
+            "insert into HotelRoom (Hotel, Code, VisiblePL, VisibleXML) values "
+            "('H 0006', 'DBL', 'Y', 1), ('H0006', 'DBL', 'Y', 1); "
+            "insert into HotelBoard (Hotel, Code) values ('H 0006', 'HB'), ('H0006', 'HB'); "
+            "insert into HotelAccom (Hotel, Room, Code, MaxAdl, MaxChd) values "
+            "('H 0006', 'DBL', '2A', 3, 2), ('H0006', 'DBL', '2A', 3, 2); "
+            "insert into HotelAccomPax (RecID, Hotel, Room, Accom, Adult) values "
+            "(6, 'H 0006', 'DBL', '2A', 2), (7, 'H0006', 'DBL', '2A', 2); "
+            "insert into CatPriceA (CatPackID, RecNo, Hotel, Room, Accom, Board, Adl, SaleCur, "
+            "Status) values (12345, 6, 'H 0006', 'DBL', '2A', 'HB', 2, 'EUR', 1), "
+            "(12345, 7, 'H0006', 'DBL', '2A', 'HB', 2, 'EUR', 1); "
+            "insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night, SaleAdl) values "
+            "(12345, 6, 6, '2019-06-01', 7, 100.00), (12345, 7, 7, '2019-06-01', 7, 100.00)"_s);
+  const ScopeExit remove([this] {
+    Db().Exec(u"delete from CatPriceP where CatPackID = 12345 and PriceAID in (6, 7); "
+              "delete from CatPriceA where CatPackID = 12345 and RecNo in (6, 7); "
+              "delete from HotelAccomPax where RecID in (6, 7); "
+              "delete from HotelAccom where Hotel in ('H 0006', 'H0006'); "
+              "delete from HotelBoard where Hotel in ('H 0006', 'H0006'); "
+              "delete from HotelRoom where Hotel in ('H 0006', 'H0006'); "
+              "delete from Hotel where RecID in (6, 7)"_s);
+  });
+  for (const qint16 zip : {0, 1}) {
+    Clean();
+    OnlyABC1();
+    Db().Exec(u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
+              "ExpDate, FileName) values (12345, 'ABC1', 'HP1', 'DE', 'OP1', 1, '2019-03-01', "
+              "'f')"_s);
+    // A third file of that name is already there (an older run's, or another program's).
+    const QString extension = zip == 1 ? u".Zip"_s : u".XML"_s;
+    FOut.Write(u"12345_S1_H0006_20190304_101500"_s + extension, "older");
+    Queue({{Document(5000), 0}, {Document(6000), 0}});
+    RunSettings settings = Snapshot();
+    settings.XMLZip = zip;
+    ScriptedStyle1 worker(settings);
+    worker.Execute();
+    EXPECT_EQ(worker.RowsCreated(), 2) << zip << FLog.Text();
+    const QStringList bookings = Db().Scalar(
+        u"select string_agg(Hotel || '=' || FileName, '|' order by FileName) from CatXMLExp "
+        "where FileName <> 'f'"_s).split(u'|');
+    ASSERT_EQ(bookings.size(), 2) << zip;
+    EXPECT_EQ(FOut.Read(u"12345_S1_H0006_20190304_101500"_s + extension), "older") << zip;
+    // The next two seconds, one file each, each booked once; both hotels have their own file.
+    EXPECT_EQ(Files(), (QStringList{u"12345_S1_H0006_20190304_101500"_s + extension,
+                                    u"12345_S1_H0006_20190304_101501"_s + extension,
+                                    u"12345_S1_H0006_20190304_101502"_s + extension}))
+        << zip;
+    EXPECT_TRUE(bookings[0].endsWith(FOut.File(u"12345_S1_H0006_20190304_101501"_s + extension)))
+        << bookings[0].toStdString();
+    EXPECT_TRUE(bookings[1].endsWith(FOut.File(u"12345_S1_H0006_20190304_101502"_s + extension)))
+        << bookings[1].toStdString();
+    EXPECT_NE(bookings[0].section(u'=', 0, 0), bookings[1].section(u'=', 0, 0));
+    if (zip == 0) {
+      EXPECT_EQ(FOut.Read(u"12345_S1_H0006_20190304_101501.XML"_s).size() +
+                    FOut.Read(u"12345_S1_H0006_20190304_101502.XML"_s).size(),
+                11000);
+    } else {
+      int error = 0;
+      zip_t* archive = zip_open(
+          QFile::encodeName(FOut.File(u"12345_S1_H0006_20190304_101502.Zip"_s)).constData(),
+          ZIP_RDONLY, &error);
+      ASSERT_NE(archive, nullptr);
+      EXPECT_STREQ(zip_get_name(archive, 0, 0), "12345_S1_H0006_20190304_101502.XML");
+      zip_close(archive);
+    }
+  }
+}
+
+TEST_F(TPriceListXMLWorkerTest, ARunThatRaisesAfterMakingItsCommandsReleasesThemFirst)
+{
+  // Its price list lacks the in-out parameter the worker sets: Run raises after it made its
+  // commands. Under the sanitizer build a command that outlives its connection is reported.
+  class MissingParameter : public TPriceListXMLWorker
+  {
+  public:
+    explicit MissingParameter(RunSettings settings)
+        : TPriceListXMLWorker(std::move(settings), Broken())
+    {
+    }
+
+  private:
+    static TPriceListStyle Broken()
+    {
+      TPriceListStyle style = ScriptedStyle1::Style(false);
+      style.PriceListSql = u"select cast(null as text) as doc"_s;
+      return style;
+    }
+    void SetPriceListParams(db::Statement&, int, const QString&) override {}
+  };
+  OnlyABC1();
+  auto worker = std::make_unique<MissingParameter>(Snapshot());
+  EXPECT_ANY_THROW(worker->Execute());
+  worker.reset();
+  EXPECT_TRUE(Files().isEmpty());
 }

@@ -43,12 +43,15 @@ protected:
       QFile::remove(FOut.File(file));
   }
 
-  RunSettings Snapshot(bool earlyBooking = false) const
+  // The run settings of style's normal or early-booking run, class "TPriceListXMLStyle<n>" or
+  // "TPriceListXMLStyleEB<n>".
+  RunSettings Snapshot(int style = 1, bool earlyBooking = false) const
   {
     RunSettings s;
-    s.ClassName = earlyBooking ? QStringLiteral("TPriceListXMLStyleEB1")
-                               : QStringLiteral("TPriceListXMLStyle1");
-    s.Style = 1;
+    s.ClassName = (earlyBooking ? QStringLiteral("TPriceListXMLStyleEB%1")
+                                : QStringLiteral("TPriceListXMLStyle%1"))
+                      .arg(style);
+    s.Style = style;
     s.EarlyBooking = earlyBooking;
     s.XMLFilePath = FOut.Path();
     s.XMLURL = QStringLiteral("http://h/x");
@@ -85,12 +88,14 @@ protected:
     return QDir(FOut.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
   }
 
-  // The bookings of style 1 as "FileName|URL|WithEB", the file name relative to the folder.
-  QStringList Bookings() const
+  // The bookings of style as "FileName|URL|WithEB", the file name relative to the folder.
+  QStringList Bookings(int style = 1) const
   {
-    const QString all = Db().Scalar(QStringLiteral(
-        "select string_agg(FileName || '|' || coalesce(URL, '') || '|' || WithEB, ' ' order by "
-        "FileName) from CatXMLExp where StyleNo = 1"));
+    const QString all = Db().Scalar(
+        QStringLiteral(
+            "select string_agg(FileName || '|' || coalesce(URL, '') || '|' || WithEB, ' ' order by "
+            "FileName) from CatXMLExp where StyleNo = %1")
+            .arg(style));
     QStringList names;
     for (QString entry : all.split(u' ', Qt::SkipEmptyParts))
       names.push_back(entry.remove(FOut.Path() + u'/'));
@@ -126,9 +131,11 @@ public:
         "returning Doc, HasEB) "
         "select (select Doc from next) as \"doc\", "
         "coalesce((select HasEB from next), cast(:hasEB as integer)) as \"hasEB\"");
-    style.StyleName = QStringLiteral("TourIndex");
     style.NoticeSubject =
         QStringLiteral("An Error Occured While XML Files with PEB are Created. (TourIndex)");
+    style.NoticeBody = QStringLiteral(
+        "Style = TourIndex ----- Total Price List Number of XML to be Created : %1 ----- Total "
+        "Price List number of XML that is Created : %2 ");
     return style;
   }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "exporter/RunSettings.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace db {
+class Command;
+}
+
+// The package searches' macros, built here only, from the run's flags: the market list is the
+// only outside text, and MarketFilter quotes it. Each variant is the set one family of searches
+// takes; a template receives the macros it names and ignores the rest.
+enum class SearchVariant
+{
+  PriceList,  // SearchHotelQry / SearchHotelEBQry: B2B, B2C, OnlyHotel, Market, HbS
+};
+
+// (name, text) of every macro of the variant. Pure; any thread.
+std::vector<std::pair<QString, QString>> SearchMacros(const RunSettings& settings,
+                                                      SearchVariant variant);
+
+// Sets on search each macro of the variant that its text names.
+void SetSearchMacros(db::Command& search, const RunSettings& settings, SearchVariant variant);

@@ -1,0 +1,207 @@
+#include "exporter/TXMLFileWorker.h"
+
+#include "applib/AppLib.h"
+#include "common/EventLog.h"
+#include "common/HomeFolder.h"
+#include "common/TAtomicFile.h"
+#include "common/ZipWriter.h"
+#include "data/SqlTemplates.h"
+#include "db/EDatabaseError.h"
+#include "db/Query.h"
+#include "exporter/SendErrorNotification.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A price list under this size holds no prices worth publishing.
+constexpr qsizetype kMinDocumentSize = 400;
+
+// How many following seconds a taken file name is tried with before the row fails.
+constexpr int kNameAttempts = 60;
+
+}  // namespace
+
+TXMLFileWorker::TXMLFileWorker(RunSettings settings, TXMLFileStyle style)
+    : TExportWorker(std::move(settings)), FFileStyle(std::move(style))
+{
+}
+
+void TXMLFileWorker::RemoveStaleParts() const
+{
+  QDir folder(Settings().XMLFilePath);
+  // The unfinished files of a killed run: the writer's temporary files (libzip's own carry one
+  // more suffix) and the ".part" files of older versions.
+  const QStringList stale = folder.entryList(
+      {u".*"_s + FFileStyle.FilePart + u"*.part"_s, u".*"_s + FFileStyle.FilePart + u"*.tmp*"_s},
+      QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : stale)
+    folder.remove(name);
+}
+
+void TXMLFileWorker::BeginRun()
+{
+  RemoveStaleParts();
+  FUpdCatXMLExp = nullptr;
+  FRows = 0;
+  FCreated = 0;
+  FFailed = 0;
+  FFirstError.clear();
+}
+
+void TXMLFileWorker::RowFailed(const QString& reason)
+{
+  if (FFailed++ == 0)
+    FFirstError = reason;
+}
+
+void TXMLFileWorker::ExportRows(int count, const std::function<bool(int, int&)>& row)
+{
+  FRows = count;
+  for (int index = 0; index < count; ++index) {
+    int losses = 0;
+    try {
+      if (row(index, losses))
+        ++FCreated;
+    } catch (const std::exception& error) {
+      // A failing row ends that row only, silently; a session gone for good ends the run as
+      // after its loop.
+      RowFailed(QString::fromStdString(error.what()));
+      if (dynamic_cast<const RunAborted*>(&error) || !Connection().Connected()) {
+        FFailed += count - index - 1;
+        return;
+      }
+    } catch (...) {
+      RowFailed(u"unknown error"_s);
+      if (!Connection().Connected()) {
+        FFailed += count - index - 1;
+        return;
+      }
+    }
+  }
+}
+
+void TXMLFileWorker::EndRun()
+{
+  if (FFailed > 0)
+    EventLog::Instance().Write(EventType::etWarning, kServiceName,
+                               u"%1: %2 of %3 packages not exported; first error: %4"_s.arg(
+                                   Settings().ClassName, QString::number(FFailed),
+                                   QString::number(FRows), FFirstError));
+  SendNotice();
+}
+
+void TXMLFileWorker::Lost(int& losses)
+{
+  if (!Connection().Connected())
+    throw RunAborted();
+  if (++losses > 1)
+    throw;
+}
+
+bool TXMLFileWorker::Publish(const QByteArray& document, const QString& prefix)
+{
+  if (document.size() < kMinDocumentSize)
+    return false;
+  const RunSettings& s = Settings();
+  const bool zip = s.XMLZip == 1;
+  // The archive keeps the booked ".Zip" (".zip" would leave the booking naming nothing on a file
+  // system that tells cases apart); its one entry is the bare XML name.
+  const QString extension = zip ? u".Zip"_s : u".XML"_s;
+  QDateTime stamp = Now();
+  for (int attempt = 1;; ++attempt) {
+    const QString name = prefix + stamp.toString(u"yyyyMMdd_HHmmss"_s);
+    const QString path = JoinPath(s.XMLFilePath, name + extension);
+    bool taken = false;
+    Status published;
+    if (zip) {
+      ZipOptions options;
+      options.NoReplace = true;
+      options.TargetExists = &taken;
+      options.Files = Files;
+      published = WriteZipArchiveFromBytes(path, name + u".XML"_s, document, options);
+    } else {
+      TAtomicFileOptions options;
+      options.NoReplace = true;
+      TAtomicFile file(path, options, *Files);
+      published = file.Create();
+      if (published)
+        published = file.Write(document);
+      if (published)
+        published = file.Commit();
+      taken = file.TargetExists();
+      if (!published)
+        published = Status::Error(path + u": "_s + published.Message());
+    }
+    if (published) {
+      XMLDate = stamp;
+      XMLFileName = path;
+      XMLURLName = s.XMLURL.isEmpty() ? QString() : s.XMLURL + u'/' + name + extension;
+      return true;
+    }
+    // Two rows whose names differ only in what the name part leaves out, in one second: the
+    // second file takes the next free second rather than replacing the first.
+    if (!taken || attempt == kNameAttempts)
+      throw std::runtime_error(published.Message().toStdString());
+    stamp = stamp.addSecs(1);
+  }
+}
+
+bool TXMLFileWorker::Booked(int CatPackID, const QString& Hotel)
+{
+  db::Query check(Connection(),
+                  u"select count(*) as n from CatXMLExp where CatPackID = :CatPackID and "
+                  "Hotel = :Hotel and StyleNo = :StyleNo and FileName = :FileName"_s,
+                  u"CheckBooking"_s);
+  check.SetRepeatOnConnectionLoss(true);  // reads only
+  check.ParamByName(u"CatPackID").SetInteger(CatPackID);
+  check.ParamByName(u"Hotel").SetString(Hotel);
+  check.ParamByName(u"StyleNo").SetInteger(FFileStyle.StyleNo);
+  check.ParamByName(u"FileName").SetString(XMLFileName);
+  check.Open();
+  return check.FieldByName(u"n").AsInteger() > 0;
+}
+
+void TXMLFileWorker::Book(int CatPackID, const QString& Hotel, int& losses)
+{
+  // It writes: the layer reconnects but does not repeat it (a command never repeats unless it
+  // asks to).
+  if (!FUpdCatXMLExp)
+    FUpdCatXMLExp =
+        &MakeCommand<db::Statement>(SqlTemplate(u"UpdCatXMLExp"_s), u"UpdCatXMLExp"_s);
+  db::Statement& book = *FUpdCatXMLExp;
+  for (;;) {
+    book.ParamByName(u"CatPackID").SetInteger(CatPackID);
+    book.ParamByName(u"Hotel").SetString(Hotel);
+    book.ParamByName(u"HolPack").SetString(QString());
+    book.ParamByName(u"Market").SetString(QString());
+    book.ParamByName(u"Operator").SetString(QString());
+    book.ParamByName(u"ExpDate").SetDateTime(Now());
+    book.ParamByName(u"WithEB").SetInteger(WithEB ? 1 : 0);
+    book.ParamByName(u"FileName").SetString(XMLFileName);
+    book.ParamByName(u"URL").SetString(XMLURLName);
+    book.ParamByName(u"StyleNo").SetInteger(FFileStyle.StyleNo);
+    try {
+      book.Execute();
+      return;
+    } catch (const db::EDatabaseError& error) {
+      if (!error.IsConnectionLost())
+        throw;
+      Lost(losses);
+      // The commit may have happened with only its reply lost.
+      if (Booked(CatPackID, Hotel))
+        return;
+    }
+  }
+}
+
+void TXMLFileWorker::SendNotice()
+{
+  const RunSettings& s = Settings();
+  if (!s.EarlyBooking || FCreated >= FRows || s.XMLErrMail.isEmpty())
+    return;
+  const QString body = FFileStyle.NoticeBody.arg(FRows).arg(FCreated);
+  SendErrorNotification(s, s.XMLErrMail, FFileStyle.NoticeSubject, body);
+}

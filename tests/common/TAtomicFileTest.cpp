@@ -1,0 +1,99 @@
+#include "common/TAtomicFile.h"
+#include "tests/common/QtPrinters.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+  struct stat info;
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+Status WriteWhole(TAtomicFile& file, const QByteArray& bytes)
+{
+  Status status = file.Create();
+  if (status)
+    status = file.Write(bytes);
+  if (status)
+    status = file.Commit();
+  return status;
+}
+
+}  // namespace
+
+TEST(TAtomicFileTest, PublishesWithTheModeAskedForOrTheUmasks)
+{
+  const mode_t old = ::umask(027);
+  struct Case
+  {
+    const char* name;
+    std::optional<mode_t> mode;
+    mode_t expected;
+  };
+  const Case cases[] = {{"umask", std::nullopt, 0640}, {"exact", 0600, 0600}, {"wider", 0644, 0644}};
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.Write(u"f.xml"_s, "older");
+    TAtomicFileOptions options;
+    options.Mode = c.mode;
+    TAtomicFile file(folder.File(u"f.xml"_s), options);
+    const Status written = WriteWhole(file, "newer");
+    ASSERT_TRUE(written) << c.name << ": " << written.Message().toStdString();
+    EXPECT_EQ(folder.Read(u"f.xml"_s), "newer") << c.name;
+    EXPECT_EQ(ModeOf(folder.File(u"f.xml"_s)), c.expected) << c.name;
+    EXPECT_EQ(folder.Entries(), QStringList{u"f.xml"_s}) << c.name;
+  }
+  ::umask(old);
+}
+
+TEST(TAtomicFileTest, NoReplaceLeavesATakenNameAndAnUnfinishedFileLeavesNothing)
+{
+  TempFolder folder;
+  folder.Write(u"f.xml"_s, "first");
+  TAtomicFileOptions options;
+  options.NoReplace = true;
+  {
+    TAtomicFile file(folder.File(u"f.xml"_s), options);
+    const Status written = WriteWhole(file, "second");
+    EXPECT_EQ(written.Message(), u"File exists"_s);
+    EXPECT_TRUE(file.TargetExists());
+  }
+  EXPECT_EQ(folder.Read(u"f.xml"_s), "first");
+  EXPECT_EQ(folder.Entries(), QStringList{u"f.xml"_s});
+
+  {
+    TAtomicFile file(folder.File(u"g.xml"_s), options);
+    ASSERT_TRUE(file.Create());
+    ASSERT_TRUE(file.Write("half"));
+    EXPECT_EQ(folder.Entries().size(), 2);
+  }
+  EXPECT_EQ(folder.Entries(), QStringList{u"f.xml"_s});
+}
+
+TEST(TAtomicFileTest, RemoveStaleRemovesOnlyTheWritersTemporariesOfThatFile)
+{
+  TempFolder folder;
+  const QStringList stale = {u".XMLExport.qmf.0.tmp"_s, u".XMLExport.qmf.3kq0v1zz.tmp"_s};
+  const QStringList kept = {u"XMLExport.qmf"_s,
+                            u".XMLExport.qmf.tmp"_s,            // no random part
+                            u".XMLExport.qmf.3KQ.tmp"_s,        // not the writer's digits
+                            u".XMLExport.qmf.3kq.tmp.Xy12Ab"_s, // libzip's, not a save's
+                            u"XMLExport.qmf.3kq.tmp"_s,         // not hidden
+                            u".XMLExport.qmfx.3kq.tmp"_s,       // another file's
+                            u".HbDataProvider.INI.3kq.tmp"_s};
+  for (const QString& name : stale + kept)
+    folder.Write(name, "x");
+  TAtomicFile::RemoveStale(folder.File(u"XMLExport.qmf"_s));
+  QStringList expected = kept;
+  expected.sort();
+  QStringList entries = folder.Entries();
+  entries.sort();
+  EXPECT_EQ(entries, expected);
+}
