@@ -139,10 +139,5 @@ Status AtomicWriteFile(const QString& path, const QByteArray& bytes, const FileM
   options.Mode = mode.Mode;
   options.Group = mode.Group;
   TAtomicFile file(path, options, files);
-  Status status = file.Create();
-  if (status)
-    status = file.Write(bytes);
-  if (status)
-    status = file.Commit();
-  return status;
+  return file.Publish(bytes);
 }

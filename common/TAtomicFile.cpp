@@ -162,6 +162,16 @@ Status TAtomicFile::Commit()
   return Status::Ok();
 }
 
+Status TAtomicFile::Publish(const QByteArray& bytes)
+{
+  Status status = Create();
+  if (status)
+    status = Write(bytes);
+  if (status)
+    status = Commit();
+  return status;
+}
+
 void TAtomicFile::RemoveStale(const QString& path)
 {
   const QFileInfo target(path);

@@ -66,6 +66,9 @@ public:
   // After a failed Commit with NoReplace: the target's name was taken.
   bool TargetExists() const { return FTargetExists; }
 
+  // Create, Write of all bytes, Commit.
+  Status Publish(const QByteArray& bytes);
+
   // Removes the temporary file now (also what the destructor does without Commit).
   void Discard();
 

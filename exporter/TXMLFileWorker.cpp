@@ -126,11 +126,7 @@ bool TXMLFileWorker::Publish(const QByteArray& document, const QString& prefix)
       TAtomicFileOptions options;
       options.NoReplace = true;
       TAtomicFile file(path, options, *Files);
-      published = file.Create();
-      if (published)
-        published = file.Write(document);
-      if (published)
-        published = file.Commit();
+      published = file.Publish(document);
       taken = file.TargetExists();
       if (!published)
         published = Status::Error(path + u": "_s + published.Message());

@@ -16,16 +16,6 @@ mode_t ModeOf(const QString& path)
   return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-Status WriteWhole(TAtomicFile& file, const QByteArray& bytes)
-{
-  Status status = file.Create();
-  if (status)
-    status = file.Write(bytes);
-  if (status)
-    status = file.Commit();
-  return status;
-}
-
 }  // namespace
 
 TEST(TAtomicFileTest, PublishesWithTheModeAskedForOrTheUmasks)
@@ -44,7 +34,7 @@ TEST(TAtomicFileTest, PublishesWithTheModeAskedForOrTheUmasks)
     TAtomicFileOptions options;
     options.Mode = c.mode;
     TAtomicFile file(folder.File(u"f.xml"_s), options);
-    const Status written = WriteWhole(file, "newer");
+    const Status written = file.Publish("newer");
     ASSERT_TRUE(written) << c.name << ": " << written.Message().toStdString();
     EXPECT_EQ(folder.Read(u"f.xml"_s), "newer") << c.name;
     EXPECT_EQ(ModeOf(folder.File(u"f.xml"_s)), c.expected) << c.name;
@@ -61,7 +51,7 @@ TEST(TAtomicFileTest, NoReplaceLeavesATakenNameAndAnUnfinishedFileLeavesNothing)
   options.NoReplace = true;
   {
     TAtomicFile file(folder.File(u"f.xml"_s), options);
-    const Status written = WriteWhole(file, "second");
+    const Status written = file.Publish("second");
     EXPECT_EQ(written.Message(), u"File exists"_s);
     EXPECT_TRUE(file.TargetExists());
   }
