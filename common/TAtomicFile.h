@@ -38,7 +38,6 @@ class TAtomicFile
 public:
   using Options = TAtomicFileOptions;
 
-
   // path: the file to publish; its folder is opened by Create.
   explicit TAtomicFile(const QString& path, Options options = {},
                        FileAccess& files = FileAccess::Default());

@@ -86,10 +86,10 @@ void TXMLFileWorker::ExportRows(int count, const std::function<bool(int, int&)>&
 void TXMLFileWorker::EndRun()
 {
   if (FFailed > 0)
-    EventLog::Instance().Write(EventType::etWarning, kServiceName,
-                               u"%1: %2 of %3 packages not exported; first error: %4"_s.arg(
-                                   Settings().ClassName, QString::number(FFailed),
-                                   QString::number(FRows), FFirstError));
+    EventLog::Instance().Write(
+        EventType::etWarning, kServiceName,
+        u"%1: %2 of %3 packages not exported; first error: %4"_s.arg(
+            Settings().ClassName, QString::number(FFailed), QString::number(FRows), FFirstError));
   SendNotice();
 }
 
@@ -162,8 +162,7 @@ bool TXMLFileWorker::Booked(int CatPackID, const QString& Hotel)
 void TXMLFileWorker::Book(int CatPackID, const QString& Hotel, int& losses)
 {
   if (!FUpdCatXMLExp) {
-    FUpdCatXMLExp =
-        &MakeCommand<db::Statement>(SqlTemplate(u"UpdCatXMLExp"_s), u"UpdCatXMLExp"_s);
+    FUpdCatXMLExp = &MakeCommand<db::Statement>(SqlTemplate(u"UpdCatXMLExp"_s), u"UpdCatXMLExp"_s);
     // It writes: the layer reconnects but does not repeat it.
     FUpdCatXMLExp->SetRepeatOnConnectionLoss(false);
   }

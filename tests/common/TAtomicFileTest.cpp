@@ -3,7 +3,6 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -27,7 +26,8 @@ TEST(TAtomicFileTest, PublishesWithTheModeAskedForOrTheUmasks)
     std::optional<mode_t> mode;
     mode_t expected;
   };
-  const Case cases[] = {{"umask", std::nullopt, 0640}, {"exact", 0600, 0600}, {"wider", 0644, 0644}};
+  const Case cases[] = {
+      {"umask", std::nullopt, 0640}, {"exact", 0600, 0600}, {"wider", 0644, 0644}};
   for (const Case& c : cases) {
     TempFolder folder;
     folder.Write(u"f.xml"_s, "older");
@@ -72,11 +72,11 @@ TEST(TAtomicFileTest, RemoveStaleRemovesOnlyTheWritersTemporariesOfThatFile)
   TempFolder folder;
   const QStringList stale = {u".XMLExport.qmf.0.tmp"_s, u".XMLExport.qmf.3kq0v1zz.tmp"_s};
   const QStringList kept = {u"XMLExport.qmf"_s,
-                            u".XMLExport.qmf.tmp"_s,            // no random part
-                            u".XMLExport.qmf.3KQ.tmp"_s,        // not the writer's digits
-                            u".XMLExport.qmf.3kq.tmp.Xy12Ab"_s, // libzip's, not a save's
-                            u"XMLExport.qmf.3kq.tmp"_s,         // not hidden
-                            u".XMLExport.qmfx.3kq.tmp"_s,       // another file's
+                            u".XMLExport.qmf.tmp"_s,             // no random part
+                            u".XMLExport.qmf.3KQ.tmp"_s,         // not the writer's digits
+                            u".XMLExport.qmf.3kq.tmp.Xy12Ab"_s,  // libzip's, not a save's
+                            u"XMLExport.qmf.3kq.tmp"_s,          // not hidden
+                            u".XMLExport.qmfx.3kq.tmp"_s,        // another file's
                             u".HbDataProvider.INI.3kq.tmp"_s};
   for (const QString& name : stale + kept)
     folder.Write(name, "x");
