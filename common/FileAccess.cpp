@@ -5,13 +5,14 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -139,10 +140,5 @@ Status AtomicWriteFile(const QString& path, const QByteArray& bytes, const FileM
   options.Mode = mode.Mode;
   options.Group = mode.Group;
   TAtomicFile file(path, options, files);
-  Status status = file.Create();
-  if (status)
-    status = file.Write(bytes);
-  if (status)
-    status = file.Commit();
-  return status;
+  return file.Publish(bytes);
 }

@@ -9,9 +9,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -162,14 +163,24 @@ Status TAtomicFile::Commit()
   return Status::Ok();
 }
 
+Status TAtomicFile::Publish(const QByteArray& bytes)
+{
+  Status status = Create();
+  if (status)
+    status = Write(bytes);
+  if (status)
+    status = Commit();
+  return status;
+}
+
 void TAtomicFile::RemoveStale(const QString& path)
 {
   const QFileInfo target(path);
   QDir folder(target.absolutePath());
   const QRegularExpression pattern(u"^\\."_s + QRegularExpression::escape(target.fileName()) +
                                    u"\\.[0-9a-z]+\\.tmp$"_s);
-  const QStringList candidates = folder.entryList(
-      {u"."_s + target.fileName() + u".*.tmp"_s}, QDir::Files | QDir::Hidden | QDir::System);
+  const QStringList candidates = folder.entryList({u"."_s + target.fileName() + u".*.tmp"_s},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : candidates)
     if (pattern.match(name).hasMatch())
       folder.remove(name);

@@ -38,7 +38,6 @@ class TAtomicFile
 public:
   using Options = TAtomicFileOptions;
 
-
   // path: the file to publish; its folder is opened by Create.
   explicit TAtomicFile(const QString& path, Options options = {},
                        FileAccess& files = FileAccess::Default());
@@ -65,6 +64,9 @@ public:
   Status Commit();
   // After a failed Commit with NoReplace: the target's name was taken.
   bool TargetExists() const { return FTargetExists; }
+
+  // Create, Write of all bytes, Commit.
+  Status Publish(const QByteArray& bytes);
 
   // Removes the temporary file now (also what the destructor does without Commit).
   void Discard();

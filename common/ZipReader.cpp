@@ -7,8 +7,8 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QList>
 #include <QFileInfo>
+#include <QList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
 
 // An entry name for a message: control characters are shown as \xNN so that the message stays
 // one line.

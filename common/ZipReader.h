@@ -21,11 +21,12 @@ struct UnzipLimits
 // encrypted; when there are more than MaxEntries entries or the declared sizes add up to more than
 // MaxUnpackedBytes.
 //
-// Each file is inflated into a new temporary file in its folder and renamed over the target, so
-// that a link planted at a target name is replaced, never followed; a folder on the way that is a
-// link is an error. An entry that inflates to more than it declared, or a total over the limit,
-// stops the extraction. Any failure removes the temporary file of the entry at hand; entries
-// already in place stay. Files get 0666 less the umask; stored modes and times are ignored.
+// Each file is inflated through TAtomicFile (a new temporary file in its folder, fsynced and
+// renamed over the target), so that a link planted at a target name is replaced, never followed; a
+// folder on the way that is a link is an error. An entry that inflates to more than it declared, or
+// a total over the limit, stops the extraction. Any failure removes the temporary file of the entry
+// at hand; entries already in place stay. Files get 0666 less the umask; stored modes and times are
+// ignored.
 //
 // The message of a failure reads "<archivePath>: <reason>". Never throws.
 //

@@ -12,7 +12,6 @@
 // (1-9; the system always uses 9), no password, no Zip64 (a source of 4 GiB or more is refused).
 // The archive is published through TAtomicFile: libzip writes it to the writer's temporary file,
 // which is then fsynced and renamed to archivePath. A new archive gets 0666 less the umask.
-// noReplace: an existing archivePath is never replaced; the failure then sets *targetExists.
 //
 // Success means the archive is complete and in place. On failure nothing of the attempt is left
 // behind and an older archive of that name is untouched; the message reads
@@ -21,10 +20,10 @@
 // Thread: any; calls share nothing.
 struct ZipOptions
 {
-  int Level = 9;
-  bool NoReplace = false;
-  bool* TargetExists = nullptr;
-  FileAccess* Files = &FileAccess::Default();
+  int Level = 9;                               // deflate level, 1 (fastest) to 9 (smallest)
+  bool NoReplace = false;                      // never replace an existing archivePath
+  bool* TargetExists = nullptr;                // set when NoReplace found the name taken
+  FileAccess* Files = &FileAccess::Default();  // the writer's file steps (tests inject faults)
 };
 
 // The entry's bytes from the file sourceFile.

@@ -9,4 +9,5 @@
 //   "RU, DE" (Last true) -> "P.TargetMarket in ('RU',' DE') "
 // Column is the compared column as the template names it; it is program text, never outside
 // input. Callers pass it as the Market macro only when the list is not empty. Pure; any thread.
-QString MarketFilter(const QString& Markets, bool Last, const QString& Column = QStringLiteral("P.TargetMarket"));
+QString MarketFilter(const QString& Markets, bool Last,
+                     const QString& Column = QStringLiteral("P.TargetMarket"));

@@ -14,8 +14,7 @@ class Command;
 // The package searches' macros, built here only, from the run's flags: the market list is the
 // only outside text, and MarketFilter quotes it. Each variant is the set one family of searches
 // takes; a template receives the macros it names and ignores the rest.
-enum class SearchVariant
-{
+enum class SearchVariant {
   PriceList,  // SearchHotelQry / SearchHotelEBQry: B2B, B2C, OnlyHotel, Market, HbS
 };
 

@@ -59,7 +59,8 @@ void TExportWorker::AfterConnect(db::Connection& connection)
     return;
   db::Statement set(connection, u"select set_config('hbxmlexport.now', :Now, false)"_s,
                     u"SetNow"_s);
-  set.ParamByName(u"Now").SetString(FSettings.WorkerClock->Now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+  set.ParamByName(u"Now").SetString(
+      FSettings.WorkerClock->Now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
   set.Execute();
 }
 

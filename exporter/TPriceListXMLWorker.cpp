@@ -23,8 +23,8 @@ std::vector<TPriceListXMLWorker::Pair> TPriceListXMLWorker::Search()
   search.Open();
   std::vector<Pair> pairs;
   for (; !search.Eof(); search.Next())
-    pairs.push_back({search.FieldByName(u"CatPackID").AsInteger(),
-                     search.FieldByName(u"Hotel").AsString()});
+    pairs.push_back(
+        {search.FieldByName(u"CatPackID").AsInteger(), search.FieldByName(u"Hotel").AsString()});
   return pairs;
 }
 

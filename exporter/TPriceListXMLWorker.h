@@ -31,7 +31,8 @@ protected:
   void Run() override;
 
   // The style's parameters of the price-list template.
-  virtual void SetPriceListParams(db::Statement& statement, int CatPackID, const QString& Hotel) = 0;
+  virtual void SetPriceListParams(db::Statement& statement, int CatPackID,
+                                  const QString& Hotel) = 0;
 
   const TPriceListStyle FStyle;
 

@@ -86,10 +86,10 @@ void TXMLFileWorker::ExportRows(int count, const std::function<bool(int, int&)>&
 void TXMLFileWorker::EndRun()
 {
   if (FFailed > 0)
-    EventLog::Instance().Write(EventType::etWarning, kServiceName,
-                               u"%1: %2 of %3 packages not exported; first error: %4"_s.arg(
-                                   Settings().ClassName, QString::number(FFailed),
-                                   QString::number(FRows), FFirstError));
+    EventLog::Instance().Write(
+        EventType::etWarning, kServiceName,
+        u"%1: %2 of %3 packages not exported; first error: %4"_s.arg(
+            Settings().ClassName, QString::number(FFailed), QString::number(FRows), FFirstError));
   SendNotice();
 }
 
@@ -126,11 +126,7 @@ bool TXMLFileWorker::Publish(const QByteArray& document, const QString& prefix)
       TAtomicFileOptions options;
       options.NoReplace = true;
       TAtomicFile file(path, options, *Files);
-      published = file.Create();
-      if (published)
-        published = file.Write(document);
-      if (published)
-        published = file.Commit();
+      published = file.Publish(document);
       taken = file.TargetExists();
       if (!published)
         published = Status::Error(path + u": "_s + published.Message());
@@ -166,11 +162,9 @@ bool TXMLFileWorker::Booked(int CatPackID, const QString& Hotel)
 
 void TXMLFileWorker::Book(int CatPackID, const QString& Hotel, int& losses)
 {
-  // It writes: the layer reconnects but does not repeat it (a command never repeats unless it
-  // asks to).
+  // It writes: the layer reconnects but does not repeat it (no command repeats unless it asks).
   if (!FUpdCatXMLExp)
-    FUpdCatXMLExp =
-        &MakeCommand<db::Statement>(SqlTemplate(u"UpdCatXMLExp"_s), u"UpdCatXMLExp"_s);
+    FUpdCatXMLExp = &MakeCommand<db::Statement>(SqlTemplate(u"UpdCatXMLExp"_s), u"UpdCatXMLExp"_s);
   db::Statement& book = *FUpdCatXMLExp;
   for (;;) {
     book.ParamByName(u"CatPackID").SetInteger(CatPackID);

@@ -25,13 +25,13 @@ struct TXMLFileStyle
 // killed run removed at the start, the file name and URL rule, the size test, the zip, atomic
 // publishing that never replaces a file, the booking with its lost-reply check, the recovery of a
 // lost session per step, the counts, the warning after a run with failed rows and the
-// early-booking shortfall notice. A derived worker runs its own loop and hands each row to
-// ExportRow.
+// early-booking shortfall notice. A derived worker says how it finds and writes its rows and
+// hands them to ExportRows.
 //
-// Published files are whole or absent: a document goes to a temporary file in the folder, is
-// zipped when asked, fsynced and renamed into place (never over an existing file: a name that is
-// taken is built again with the next second's time), then the folder is fsynced; only then is
-// the name booked.
+// Published files are whole or absent (TAtomicFile): a document goes to a temporary file in the
+// folder, zipped when asked, is fsynced and renamed into place (never over an existing file: a name
+// that is taken is built again with the next second's time), then the folder is fsynced; only then
+// is the name booked.
 class TXMLFileWorker : public TExportWorker
 {
 public:

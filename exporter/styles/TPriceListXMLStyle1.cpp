@@ -12,8 +12,9 @@ TPriceListStyle Style1(bool earlyBooking)
   style.SearchComponent = earlyBooking ? u"SearchHotelEBQry"_s : u"SearchHotelQry"_s;
   style.PriceListComponent = u"TourIndexQry"_s;
   style.NoticeSubject = u"An Error Occured While XML Files with PEB are Created. (TourIndex)"_s;
-  style.NoticeBody = u"Style = TourIndex ----- Total Price List Number of XML to be Created : %1 "
-                     "----- Total Price List number of XML that is Created : %2 "_s;
+  style.NoticeBody =
+      u"Style = TourIndex ----- Total Price List Number of XML to be Created : %1 "
+      "----- Total Price List number of XML that is Created : %2 "_s;
   return style;
 }
 

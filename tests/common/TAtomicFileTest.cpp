@@ -3,7 +3,6 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -14,16 +13,6 @@ mode_t ModeOf(const QString& path)
 {
   struct stat info;
   return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-Status WriteWhole(TAtomicFile& file, const QByteArray& bytes)
-{
-  Status status = file.Create();
-  if (status)
-    status = file.Write(bytes);
-  if (status)
-    status = file.Commit();
-  return status;
 }
 
 }  // namespace
@@ -37,14 +26,15 @@ TEST(TAtomicFileTest, PublishesWithTheModeAskedForOrTheUmasks)
     std::optional<mode_t> mode;
     mode_t expected;
   };
-  const Case cases[] = {{"umask", std::nullopt, 0640}, {"exact", 0600, 0600}, {"wider", 0644, 0644}};
+  const Case cases[] = {
+      {"umask", std::nullopt, 0640}, {"exact", 0600, 0600}, {"wider", 0644, 0644}};
   for (const Case& c : cases) {
     TempFolder folder;
     folder.Write(u"f.xml"_s, "older");
     TAtomicFileOptions options;
     options.Mode = c.mode;
     TAtomicFile file(folder.File(u"f.xml"_s), options);
-    const Status written = WriteWhole(file, "newer");
+    const Status written = file.Publish("newer");
     ASSERT_TRUE(written) << c.name << ": " << written.Message().toStdString();
     EXPECT_EQ(folder.Read(u"f.xml"_s), "newer") << c.name;
     EXPECT_EQ(ModeOf(folder.File(u"f.xml"_s)), c.expected) << c.name;
@@ -61,7 +51,7 @@ TEST(TAtomicFileTest, NoReplaceLeavesATakenNameAndAnUnfinishedFileLeavesNothing)
   options.NoReplace = true;
   {
     TAtomicFile file(folder.File(u"f.xml"_s), options);
-    const Status written = WriteWhole(file, "second");
+    const Status written = file.Publish("second");
     EXPECT_EQ(written.Message(), u"File exists"_s);
     EXPECT_TRUE(file.TargetExists());
   }
@@ -82,11 +72,11 @@ TEST(TAtomicFileTest, RemoveStaleRemovesOnlyTheWritersTemporariesOfThatFile)
   TempFolder folder;
   const QStringList stale = {u".XMLExport.qmf.0.tmp"_s, u".XMLExport.qmf.3kq0v1zz.tmp"_s};
   const QStringList kept = {u"XMLExport.qmf"_s,
-                            u".XMLExport.qmf.tmp"_s,            // no random part
-                            u".XMLExport.qmf.3KQ.tmp"_s,        // not the writer's digits
-                            u".XMLExport.qmf.3kq.tmp.Xy12Ab"_s, // libzip's, not a save's
-                            u"XMLExport.qmf.3kq.tmp"_s,         // not hidden
-                            u".XMLExport.qmfx.3kq.tmp"_s,       // another file's
+                            u".XMLExport.qmf.tmp"_s,             // no random part
+                            u".XMLExport.qmf.3KQ.tmp"_s,         // not the writer's digits
+                            u".XMLExport.qmf.3kq.tmp.Xy12Ab"_s,  // libzip's, not a save's
+                            u"XMLExport.qmf.3kq.tmp"_s,          // not hidden
+                            u".XMLExport.qmfx.3kq.tmp"_s,        // another file's
                             u".HbDataProvider.INI.3kq.tmp"_s};
   for (const QString& name : stale + kept)
     folder.Write(name, "x");

@@ -1,5 +1,6 @@
 #include "common/Helper.h"
 #include "common/SystemError.h"
+#include "common/ZipWriter.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
@@ -183,6 +184,34 @@ TEST(ZipTest, ZipFileWritesOneDeflatedEntryBesideItsSource)
   EXPECT_EQ(entries[0].Data, second);
   EXPECT_EQ(ReadFile(source), second);
   EXPECT_EQ(folder.Entries(), (QStringList{u"x.xml"_s, u"x.xml.zip"_s}));
+}
+
+TEST(ZipTest, TheCompressionLevelIsTheCallersAndNineByDefault)
+{
+  TempFolder folder;
+  const QByteArray xml = PriceListXml(2000);
+  struct Case
+  {
+    std::optional<int> level;
+    QString method;  // as "unzip -v" names it
+  };
+  const Case cases[] = {{std::nullopt, u"Defl:X"_s}, {1, u"Defl:F"_s}, {6, u"Defl:N"_s}};
+  for (const Case& c : cases) {
+    const QString archive = folder.File(u"l%1.zip"_s.arg(c.level.value_or(0)));
+    ZipOptions options;
+    if (c.level)
+      options.Level = *c.level;
+    const Status zipped = WriteZipArchiveFromBytes(archive, u"x.xml"_s, xml, options);
+    ASSERT_TRUE(zipped) << zipped.Message().toStdString();
+    const std::vector<ArchiveEntry> entries = ReadArchive(archive);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Data, xml);
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-v"_s, archive});
+    ASSERT_TRUE(unzip.waitForFinished());
+    const QString listing = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(listing.contains(c.method)) << listing.toStdString();
+  }
 }
 
 TEST(ZipTest, ZipFileFailuresLeaveTheOlderArchiveAndNoTemporaryFile)

@@ -1,6 +1,6 @@
+#include "common/ScopeExit.h"
 #include "exporter/styles/TPriceListXMLStyle1.h"
 #include "tests/applib/SmtpSink.h"
-#include "common/ScopeExit.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/exporter/WorkerFixture.h"
 #include "tests/support/FaultyFiles.h"
@@ -8,7 +8,6 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-
 #include <zip.h>
 
 using namespace Qt::StringLiterals;
@@ -19,10 +18,11 @@ protected:
   // Only package 12345's hotel ABC1 is searched: the other pairs are booked already.
   void OnlyABC1() const
   {
-    Db().Exec(u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
-              "ExpDate, FileName) values (12345, 'A B', 'HP1', 'DE', 'OP1', 1, '2019-03-01', 'f'), "
-              "(12345, 'A/B', 'HP1', 'DE', 'OP1', 1, '2019-03-01', 'f'), "
-              "(12346, 'XYZ1', 'HP2', 'RU', 'OP1', 1, '2019-03-01', 'f')"_s);
+    Db().Exec(
+        u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
+        "ExpDate, FileName) values (12345, 'A B', 'HP1', 'DE', 'OP1', 1, '2019-03-01', 'f'), "
+        "(12345, 'A/B', 'HP1', 'DE', 'OP1', 1, '2019-03-01', 'f'), "
+        "(12346, 'XYZ1', 'HP2', 'RU', 'OP1', 1, '2019-03-01', 'f')"_s);
   }
   QString Count(const QString& where) const
   {
@@ -74,19 +74,25 @@ TEST_F(TPriceListXMLWorkerTest, BookedNameIsTheNameOnDisk)
     QStringList expected;
   };
   const std::vector<Case> cases = {
-      {0, u"http://h/x"_s, 1,
+      {0,
+       u"http://h/x"_s,
+       1,
        {u"12345_S1_AB_EB_20190304_220509.XML|http://h/x/12345_S1_AB_EB_20190304_220509.XML|1"_s,
         u"12345_S1_ABC1_EB_20190304_220509.XML|http://h/x/12345_S1_ABC1_EB_20190304_220509.XML|1"_s,
         u"12345_S1_Err_77_EB_20190304_220509.XML|http://h/x/12345_S1_Err_77_EB_20190304_220509.XML|1"_s,
         u"12346_S1_XYZ1_EB_20190304_220509.XML|http://h/x/12346_S1_XYZ1_EB_20190304_220509.XML|1"_s}},
-      {1, QString(), 0,
+      {1,
+       QString(),
+       0,
        {u"12345_S1_AB_20190304_220509.Zip||0"_s, u"12345_S1_ABC1_20190304_220509.Zip||0"_s,
         u"12345_S1_Err_77_20190304_220509.Zip||0"_s, u"12346_S1_XYZ1_20190304_220509.Zip||0"_s}},
   };
   FClock.SetWall(QDateTime(QDate(2019, 3, 4), QTime(22, 5, 9)));
   for (const Case& c : cases) {
     Clean();
-    Queue({{Document(5000), c.hasEB}, {Document(5000), c.hasEB}, {Document(5000), c.hasEB},
+    Queue({{Document(5000), c.hasEB},
+           {Document(5000), c.hasEB},
+           {Document(5000), c.hasEB},
            {Document(5000), c.hasEB}});
     RunSettings settings = Snapshot();
     settings.XMLZip = c.zip;
@@ -203,9 +209,10 @@ TEST_F(TPriceListXMLWorkerTest, LostSessionAtEachStepStillGivesOneFileAndOneRowP
         return;
       killed = true;
       if (c.bookFirst)  // the first pair in the search's order is (12345, "A B")
-        Db().Exec(u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
-                  "ExpDate, FileName) values (12345, 'A B', 'HP1', 'DE', 'OP1', 1, "
-                  "'2019-03-04 10:15', '%1')"_s.arg(worker.XMLFileName));
+        Db().Exec(
+            u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
+            "ExpDate, FileName) values (12345, 'A B', 'HP1', 'DE', 'OP1', 1, "
+            "'2019-03-04 10:15', '%1')"_s.arg(worker.XMLFileName));
       Db().Exec(u"select pg_terminate_backend(%1, 10000)"_s.arg(e.BackendPid));
     };
     worker.Execute();
@@ -213,8 +220,10 @@ TEST_F(TPriceListXMLWorkerTest, LostSessionAtEachStepStillGivesOneFileAndOneRowP
     EXPECT_TRUE(killed) << name;
     EXPECT_EQ(Files().size(), 4) << name << Files().join(u' ').toStdString();
     EXPECT_EQ(Count(u"true"_s), u"4"_s) << name;
-    EXPECT_EQ(Db().Scalar(u"select count(*) from (select distinct CatPackID, Hotel from CatXMLExp) p"_s),
-              u"4"_s) << name;
+    EXPECT_EQ(
+        Db().Scalar(u"select count(*) from (select distinct CatPackID, Hotel from CatXMLExp) p"_s),
+        u"4"_s)
+        << name;
     EXPECT_EQ(Count(u"FileName not like '%.XML'"_s), u"0"_s) << name;
   }
 }
@@ -230,17 +239,20 @@ TEST_F(TPriceListXMLWorkerTest, EarlyBookingShortfallSendsOneNotice)
     int mails;
   };
   const std::vector<Case> cases = {
-      {"one of two fails", {{Document(5000), 1}, {QByteArray(), 0}, {QByteArray(), 0}, {QByteArray(), 0}},
-       u"ops@t.test"_s, 1},
+      {"one of two fails",
+       {{Document(5000), 1}, {QByteArray(), 0}, {QByteArray(), 0}, {QByteArray(), 0}},
+       u"ops@t.test"_s,
+       1},
       {"both written", {{Document(5000), 1}, {Document(5000), 1}}, u"ops@t.test"_s, 0},
       {"no address", {{Document(5000), 1}}, QString(), 0},
   };
   size_t seen = 0;
   for (const Case& c : cases) {
     Clean();
-    Db().Exec(u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
-              "ExpDate, FileName) values (12345, 'A/B', 'HP1', 'DE', 'OP1', 1, '2019-03-01', 'f'), "
-              "(12346, 'XYZ1', 'HP2', 'RU', 'OP1', 1, '2019-03-01', 'f')"_s);
+    Db().Exec(
+        u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
+        "ExpDate, FileName) values (12345, 'A/B', 'HP1', 'DE', 'OP1', 1, '2019-03-01', 'f'), "
+        "(12346, 'XYZ1', 'HP2', 'RU', 'OP1', 1, '2019-03-01', 'f')"_s);
     Queue(c.documents);
     RunSettings settings = Snapshot(1, true);
     settings.XMLErrMail = c.errMail;
@@ -279,13 +291,15 @@ TEST_F(TPriceListXMLWorkerTest, FailuresLeaveNothingHalfDone)
   EXPECT_EQ(FLog.Entries()[0].Type, EventType::etWarning);
   EXPECT_EQ(FLog.Entries()[0].Message,
             u"TPriceListXMLStyle1: 4 of 4 packages not exported; first error: "_s +
-                missing.XMLFilePath + u"/12345_S1_AB_20190304_101500.XML: No such file or directory"_s);
+                missing.XMLFilePath +
+                u"/12345_S1_AB_20190304_101500.XML: No such file or directory"_s);
 
   // A booking that fails for one hotel: its file stays unbooked, the others are booked.
   Clean();
-  Db().Exec(u"create or replace function pg_temp_fail() returns trigger language plpgsql as $$ "
-            "begin if new.Hotel = 'ABC1' then raise exception 'refused'; end if; return new; end $$; "
-            "create trigger RefuseABC1 before insert on CatXMLExp for each row execute function pg_temp_fail()"_s);
+  Db().Exec(
+      u"create or replace function pg_temp_fail() returns trigger language plpgsql as $$ "
+      "begin if new.Hotel = 'ABC1' then raise exception 'refused'; end if; return new; end $$; "
+      "create trigger RefuseABC1 before insert on CatXMLExp for each row execute function pg_temp_fail()"_s);
   Queue({{Document(5000), 0}, {Document(5000), 0}, {Document(5000), 0}, {Document(5000), 0}});
   ScriptedStyle1 refused(Snapshot());
   refused.Execute();
@@ -367,36 +381,39 @@ TEST_F(TPriceListXMLWorkerTest, InjectedWriteFailuresLeaveNoTemporaryNoFileAndNo
 TEST_F(TPriceListXMLWorkerTest, NamesThatMeetInOneSecondNeverReplaceAFile)
 {
   // Two hotels of package 12345 whose codes differ only in a blank give one name part.
-  Db().Exec(u"insert into Hotel (RecID, Code, Name, NameID, Location, Category, ChdCalcSale) "
-            "values (6, 'H 0006', 'Blank', null, 21, '4*', 0), (7, 'H0006', 'Plain', null, 21, "
-            "'4*', 0); "
-            "insert into HotelRoom (Hotel, Code, VisiblePL, VisibleXML) values "
-            "('H 0006', 'DBL', 'Y', 1), ('H0006', 'DBL', 'Y', 1); "
-            "insert into HotelBoard (Hotel, Code) values ('H 0006', 'HB'), ('H0006', 'HB'); "
-            "insert into HotelAccom (Hotel, Room, Code, MaxAdl, MaxChd) values "
-            "('H 0006', 'DBL', '2A', 3, 2), ('H0006', 'DBL', '2A', 3, 2); "
-            "insert into HotelAccomPax (RecID, Hotel, Room, Accom, Adult) values "
-            "(6, 'H 0006', 'DBL', '2A', 2), (7, 'H0006', 'DBL', '2A', 2); "
-            "insert into CatPriceA (CatPackID, RecNo, Hotel, Room, Accom, Board, Adl, SaleCur, "
-            "Status) values (12345, 6, 'H 0006', 'DBL', '2A', 'HB', 2, 'EUR', 1), "
-            "(12345, 7, 'H0006', 'DBL', '2A', 'HB', 2, 'EUR', 1); "
-            "insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night, SaleAdl) values "
-            "(12345, 6, 6, '2019-06-01', 7, 100.00), (12345, 7, 7, '2019-06-01', 7, 100.00)"_s);
+  Db().Exec(
+      u"insert into Hotel (RecID, Code, Name, NameID, Location, Category, ChdCalcSale) "
+      "values (6, 'H 0006', 'Blank', null, 21, '4*', 0), (7, 'H0006', 'Plain', null, 21, "
+      "'4*', 0); "
+      "insert into HotelRoom (Hotel, Code, VisiblePL, VisibleXML) values "
+      "('H 0006', 'DBL', 'Y', 1), ('H0006', 'DBL', 'Y', 1); "
+      "insert into HotelBoard (Hotel, Code) values ('H 0006', 'HB'), ('H0006', 'HB'); "
+      "insert into HotelAccom (Hotel, Room, Code, MaxAdl, MaxChd) values "
+      "('H 0006', 'DBL', '2A', 3, 2), ('H0006', 'DBL', '2A', 3, 2); "
+      "insert into HotelAccomPax (RecID, Hotel, Room, Accom, Adult) values "
+      "(6, 'H 0006', 'DBL', '2A', 2), (7, 'H0006', 'DBL', '2A', 2); "
+      "insert into CatPriceA (CatPackID, RecNo, Hotel, Room, Accom, Board, Adl, SaleCur, "
+      "Status) values (12345, 6, 'H 0006', 'DBL', '2A', 'HB', 2, 'EUR', 1), "
+      "(12345, 7, 'H0006', 'DBL', '2A', 'HB', 2, 'EUR', 1); "
+      "insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night, SaleAdl) values "
+      "(12345, 6, 6, '2019-06-01', 7, 100.00), (12345, 7, 7, '2019-06-01', 7, 100.00)"_s);
   const ScopeExit remove([this] {
-    Db().Exec(u"delete from CatPriceP where CatPackID = 12345 and PriceAID in (6, 7); "
-              "delete from CatPriceA where CatPackID = 12345 and RecNo in (6, 7); "
-              "delete from HotelAccomPax where RecID in (6, 7); "
-              "delete from HotelAccom where Hotel in ('H 0006', 'H0006'); "
-              "delete from HotelBoard where Hotel in ('H 0006', 'H0006'); "
-              "delete from HotelRoom where Hotel in ('H 0006', 'H0006'); "
-              "delete from Hotel where RecID in (6, 7)"_s);
+    Db().Exec(
+        u"delete from CatPriceP where CatPackID = 12345 and PriceAID in (6, 7); "
+        "delete from CatPriceA where CatPackID = 12345 and RecNo in (6, 7); "
+        "delete from HotelAccomPax where RecID in (6, 7); "
+        "delete from HotelAccom where Hotel in ('H 0006', 'H0006'); "
+        "delete from HotelBoard where Hotel in ('H 0006', 'H0006'); "
+        "delete from HotelRoom where Hotel in ('H 0006', 'H0006'); "
+        "delete from Hotel where RecID in (6, 7)"_s);
   });
   for (const qint16 zip : {0, 1}) {
     Clean();
     OnlyABC1();
-    Db().Exec(u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
-              "ExpDate, FileName) values (12345, 'ABC1', 'HP1', 'DE', 'OP1', 1, '2019-03-01', "
-              "'f')"_s);
+    Db().Exec(
+        u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
+        "ExpDate, FileName) values (12345, 'ABC1', 'HP1', 'DE', 'OP1', 1, '2019-03-01', "
+        "'f')"_s);
     // A third file of that name is already there (an older run's, or another program's).
     const QString extension = zip == 1 ? u".Zip"_s : u".XML"_s;
     FOut.Write(u"12345_S1_H0006_20190304_101500"_s + extension, "older");
@@ -407,8 +424,10 @@ TEST_F(TPriceListXMLWorkerTest, NamesThatMeetInOneSecondNeverReplaceAFile)
     worker.Execute();
     EXPECT_EQ(worker.RowsCreated(), 2) << zip << FLog.Text();
     const QStringList bookings = Db().Scalar(
-        u"select string_agg(Hotel || '=' || FileName, '|' order by FileName) from CatXMLExp "
-        "where FileName <> 'f'"_s).split(u'|');
+                                         u"select string_agg(Hotel || '=' || FileName, '|' order "
+                                         u"by FileName) from CatXMLExp "
+                                         "where FileName <> 'f'"_s)
+                                     .split(u'|');
     ASSERT_EQ(bookings.size(), 2) << zip;
     EXPECT_EQ(FOut.Read(u"12345_S1_H0006_20190304_101500"_s + extension), "older") << zip;
     // The next two seconds, one file each, each booked once; both hotels have their own file.
