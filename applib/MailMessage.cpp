@@ -229,6 +229,28 @@ QStringList SplitRecipients(const QString& To)
   return addresses;
 }
 
+namespace {
+
+// C0 and C1 controls, DEL, and the characters Unicode calls line or paragraph separators.
+bool IsControlOrSeparator(QChar c)
+{
+  const char16_t u = c.unicode();
+  return u < 0x20 || (u >= 0x7f && u <= 0x9f) || c.category() == QChar::Separator_Line ||
+         c.category() == QChar::Separator_Paragraph;
+}
+
+}  // namespace
+
+bool IsPlainAddress(const QString& Address)
+{
+  if (Address.isEmpty())
+    return false;
+  for (const QChar c : Address)
+    if (c == u'<' || c == u'>' || c.isSpace() || IsControlOrSeparator(c))
+      return false;
+  return true;
+}
+
 Status BuildMailMessage(const TMailContent& Content, bool CrLf, TMailMessage& Message)
 {
   const QString to = Content.To.trimmed();
@@ -237,9 +259,16 @@ Status BuildMailMessage(const TMailContent& Content, bool CrLf, TMailMessage& Me
         std::pair{"account", &Content.Account}, std::pair{"attachment name", &Content.Attachment}})
     if (HoldsLineBreakOrNul(*value))
       return Status::Error(u"The %1 holds a line break or NUL"_s.arg(QLatin1StringView(name)));
+  for (const QChar c : to)
+    if (c != u'\t' && IsControlOrSeparator(c))
+      return Status::Error(u"The To holds the control or separator character U+%1"_s.arg(
+          QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0')));
   const QStringList recipients = SplitRecipients(to);
   if (recipients.isEmpty())
     return Status::Error(u"No recipient"_s);
+  for (const QString& recipient : recipients)
+    if (!IsPlainAddress(recipient))
+      return Status::Error(u"The recipient \"%1\" is not one plain address"_s.arg(recipient));
 
   QByteArray attachment;
   if (!Content.Attachment.isEmpty()) {

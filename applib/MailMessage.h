@@ -10,6 +10,11 @@
 // entry trimmed, "Name <addr>" giving addr, empty entries skipped.
 QStringList SplitRecipients(const QString& To);
 
+// Whether an envelope recipient is one plain address: not empty, and no "<", ">", blank, control
+// character (C0, DEL, C1 such as U+0085) or Unicode separator (U+2028, U+2029, other spaces). Text
+// after a ">" would otherwise become ESMTP parameters of RCPT TO.
+bool IsPlainAddress(const QString& Address);
+
 // One notification message, ready for the wire.
 struct TMailMessage
 {
@@ -34,5 +39,7 @@ struct TMailContent
 // under its base name. Lines end in CRLF (SMTP) or LF (sendmail).
 //
 // Fails, and builds nothing, when To, Subject, the account or the attachment's name holds CR, LF
-// or NUL, when To names no recipient, or when the attachment cannot be read.
+// or NUL, when To holds another control character or a Unicode line or paragraph separator, when
+// To names no recipient or a recipient that is not one plain address (see IsPlainAddress), or
+// when the attachment cannot be read.
 Status BuildMailMessage(const TMailContent& Content, bool CrLf, TMailMessage& Message);

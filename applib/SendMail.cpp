@@ -221,13 +221,16 @@ Status SendMailSMTP(const MailSettings& Settings, const QString& To, const QStri
   curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(Settings.ConnectTimeoutSeconds));
   curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(Settings.TotalTimeoutSeconds));
-  // STARTTLS when the server offers it, with the certificate and the host name checked.
-  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  // STARTTLS with the certificate and the host name checked. A login needs it: the password never
+  // goes in the clear, so without STARTTLS the send fails before AUTH. Without a login STARTTLS is
+  // used when the server offers it.
+  const bool logIn = !account.isEmpty() && Settings.SMTPAuthentication == u"Y"_s;
+  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(logIn ? CURLUSESSL_ALL : CURLUSESSL_TRY));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!caFile.isEmpty())
     curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-  if (!account.isEmpty() && Settings.SMTPAuthentication == u"Y"_s) {
+  if (logIn) {
     curl_easy_setopt(c, CURLOPT_USERNAME, account.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");

@@ -33,9 +33,10 @@ bool ProbeExtendedMAPI(const QString& Path);
 
 // Sends one HTML message (multipart/mixed with the file when Attachment is set) through the SMTP
 // server of the settings. The login (AUTH LOGIN with the account) happens only when the account is
-// set and SMTPAuthentication is exactly "Y". STARTTLS is used when the server offers it, with the
-// certificate and the host name verified; without it the mail goes in the clear. Port 465 (TLS
-// from the first byte) is not supported.
+// set and SMTPAuthentication is exactly "Y", and only over STARTTLS: a server that does not offer
+// it, or whose STARTTLS fails, fails the send before the login. Without a login STARTTLS is used
+// when the server offers it, else the mail goes in the clear. The certificate and the host name
+// are always verified. Port 465 (TLS from the first byte) is not supported.
 //
 // Ok when the server took the message for every recipient; otherwise the reason, which never
 // holds the password. Never raises, shows or logs. Thread-safe (curl_global_init must have run).

@@ -1,5 +1,7 @@
 #include "data/MachineKey.h"
 
+#include "applib/AppLib.h"
+#include "common/EventLog.h"
 #include "common/FileAccess.h"
 #include "common/HomeFolder.h"
 #include "common/SystemError.h"
@@ -57,6 +59,7 @@ Status MachineKey::Load(bool create, QByteArray& key)
       return Status::Error(u"cannot read key file \"%1\": %2"_s.arg(path, read.Message()));
     if (bytes.size() != crypto_secretbox_KEYBYTES)
       return Status::Error(u"key file \"%1\" is not a key"_s.arg(path));
+    CheckRights(path);
     FKey = bytes;
     key = FKey;
     return Status::Ok();
@@ -108,6 +111,35 @@ Status MachineKey::Create(QByteArray& key)
   }
   return Status::Error(u"cannot create a machine key: "_s +
                        (reasons.isEmpty() ? u"no writable folder"_s : reasons));
+}
+
+void MachineKey::CheckRights(const QString& path)
+{
+  const QByteArray name = QFile::encodeName(path);
+  struct stat info;
+  if (::stat(name.constData(), &info) != 0 || (info.st_mode & S_IRWXO) == 0)
+    return;
+  // Readable by every user of the machine: said once, and mended when the file is ours. The
+  // operators' group keeps its read right only when the file belongs to that group.
+  QString outcome;
+  if (info.st_uid == ::geteuid()) {
+    const FileMode mode = SecretFileMode();
+    const mode_t tight = (mode.Group != static_cast<gid_t>(-1) && info.st_gid == mode.Group) ? 0640
+                                                                                           : 0600;
+    if (::chmod(name.constData(), tight) == 0)
+      outcome = u"its mode is now %1"_s.arg(QString::number(tight, 8).rightJustified(4, u'0'));
+    else
+      outcome = u"its mode could not be changed: "_s + SystemReason(errno);
+  } else {
+    outcome = u"it belongs to another user: make it readable by its owner and the %1 group only "
+              "(chmod 0640)"_s.arg(QLatin1StringView(kOperatorsGroup));
+  }
+  if (FWarnedRights)
+    return;
+  FWarnedRights = true;
+  EventLog::Instance().Write(
+      EventType::etWarning, kServiceName,
+      u"The machine key file \"%1\" can be read by other users; %2."_s.arg(path, outcome));
 }
 
 bool MachineKey::IsProtected(const QString& stored)

@@ -21,7 +21,9 @@ public:
   // /etc/hbxmlexport (when it exists or can be made) and then the home folder.
   static QStringList DefaultFolders(const QString& homeFolder);
 
-  // Loads the key; with create, makes one when no folder holds it.
+  // Loads the key; with create, makes one when no folder holds it. A key file that other users
+  // can read is reported once as a warning, and tightened to 0600 (0640 when it belongs to the
+  // operators' group) when this process owns it.
   Status Load(bool create, QByteArray& key);
 
   // "enc1:" + base64(nonce + sealed value), or a failure (no key, unreadable key file).
@@ -32,7 +34,9 @@ public:
 
 private:
   Status Create(QByteArray& key);
+  void CheckRights(const QString& path);
 
   QStringList FFolders;
   QByteArray FKey;
+  bool FWarnedRights = false;
 };

@@ -5,6 +5,7 @@
 #include "applib/AppLib.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 // Debian builds the library with the ICU converter; the header must agree.
 #define SI_CONVERT_ICU
@@ -48,6 +49,41 @@ QString CheckSettingsText(const QByteArray& bytes)
 QByteArray Utf8(const QString& s)
 {
   return s.toUtf8();
+}
+
+// The keys whose values are sealed with the machine key, in every section.
+bool IsProtectedKey(const char* key)
+{
+  return qstricmp(key, "Password") == 0;
+}
+
+// Windows-1252's characters 0x80 to 0x9F; its five unassigned codes map to the C1 controls, as
+// Windows' own conversion does. The rest of the code page is Latin-1.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString FromWindows1252(const QByteArray& bytes)
+{
+  QString text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    text += QChar(b >= 0x80 && b <= 0x9F ? kWindows1252High[b - 0x80] : char16_t(b));
+  }
+  return text;
+}
+
+// A value as the program reads it; false in utf8 when the bytes were no UTF-8 and were read as
+// Windows-1252 (a file an older version wrote in the Windows code page).
+QString DecodeValue(const char* raw, bool& utf8)
+{
+  const QByteArray bytes(raw);
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString text = decoder(bytes);
+  utf8 = !decoder.hasError();
+  return utf8 ? text : FromWindows1252(bytes);
 }
 
 }  // namespace
@@ -126,7 +162,19 @@ QString TSettingsIni::ReadString(const QString& section, const QString& key,
 {
   Refresh();
   const char* value = FData->Ini.GetValue(Utf8(section).constData(), Utf8(key).constData());
-  return value ? QString::fromUtf8(value) : def;
+  if (!value)
+    return def;
+  bool utf8 = true;
+  QString text = DecodeValue(value, utf8);
+  if (!utf8) {
+    const QString name = u"[%1] %2"_s.arg(section, key);
+    if (FWarnedEncoding.insert(name.toLower()).second)
+      EventLog::Instance().Write(
+          EventType::etWarning, kServiceName,
+          u"The value of %1 in \"%2\" is not UTF-8; it is read as Windows-1252 and kept as it "
+          "is until it is changed."_s.arg(name, FFileName));
+  }
+  return text;
 }
 
 bool TSettingsIni::ValueExists(const QString& section, const QString& key) const
@@ -160,26 +208,85 @@ Status TSettingsIni::WriteString(const QString& section, const QString& key, con
             section, key, FFileName));
   CSimpleIniA& ini = FData->Ini;
   const QByteArray s = Utf8(section), k = Utf8(key), v = Utf8(value);
-  const char* old = ini.GetValue(s.constData(), k.constData());
-  const QByteArray previous = old ? QByteArray(old) : QByteArray();
-  const bool existed = old != nullptr;
-  ini.SetValue(s.constData(), k.constData(), v.constData());
+
+  // The old raw values of the key and of the section's password, to keep memory as the file is
+  // when the save fails.
+  struct Saved
+  {
+    QByteArray Key;
+    bool Existed = false;
+    QByteArray Raw;
+  };
+  std::vector<Saved> saved;
+  auto remember = [&](const QByteArray& name) {
+    const char* old = ini.GetValue(s.constData(), name.constData());
+    saved.push_back({name, old != nullptr, old ? QByteArray(old) : QByteArray()});
+    return old;
+  };
+
+  bool changed = false;
+  // A key whose value reads the same is left as its bytes are (a Windows-1252 value stays so).
+  bool utf8 = true;
+  if (const char* old = remember(k); !old || DecodeValue(old, utf8) != value) {
+    ini.SetValue(s.constData(), k.constData(), v.constData());
+    changed = true;
+  }
+  if (SealPlainPasswords(s, remember))
+    changed = true;
+  if (!changed)
+    return Status::Ok();
+
   std::string text;
   ini.Save(text, false);
   const Status written = AtomicWriteFile(FFileName, QByteArray::fromStdString(text),
                                          SecretFileMode(), FFiles);
   if (!written) {
     // Keep memory as the file is.
-    if (existed)
-      ini.SetValue(s.constData(), k.constData(), previous.constData());
-    else
-      ini.Delete(s.constData(), k.constData(), true);
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+      if (it->Existed)
+        ini.SetValue(s.constData(), it->Key.constData(), it->Raw.constData());
+      else
+        ini.Delete(s.constData(), it->Key.constData(), true);
+    }
     return Status::Error(
         u"Cannot write settings file \"%1\": %2"_s.arg(FFileName, written.Message()));
   }
   FLoaded = ReadStamp();
   FEverLoaded = true;
   return Status::Ok();
+}
+
+bool TSettingsIni::SealPlainPasswords(const QByteArray& section,
+                                      const std::function<const char*(const QByteArray&)>& remember)
+{
+  CSimpleIniA& ini = FData->Ini;
+  CSimpleIniA::TNamesDepend keys;
+  ini.GetAllKeys(section.constData(), keys);
+  bool sealedAny = false;
+  for (const auto& entry : keys) {
+    const QByteArray name(entry.pItem);
+    if (!IsProtectedKey(name.constData()))
+      continue;
+    bool utf8 = true;
+    const QString plain = DecodeValue(ini.GetValue(section.constData(), name.constData()), utf8);
+    if (plain.isEmpty() || MachineKey::IsProtected(plain))
+      continue;
+    QString stored;
+    const Status sealed = FKey ? FKey->Protect(plain, stored) : Status::Error(u"no machine key"_s);
+    if (!sealed) {
+      const QString where = u"[%1] %2"_s.arg(QString::fromUtf8(section), QString::fromUtf8(name));
+      if (FWarnedSeal.insert(where.toLower()).second)
+        EventLog::Instance().Write(
+            EventType::etWarning, kServiceName,
+            u"The password %1 in \"%2\" stays plain, it cannot be sealed: %3"_s.arg(where, FFileName,
+                                                                        sealed.Message()));
+      continue;
+    }
+    remember(name);
+    ini.SetValue(section.constData(), name.constData(), Utf8(stored).constData());
+    sealedAny = true;
+  }
+  return sealedAny;
 }
 
 Status TSettingsIni::WriteInteger(const QString& section, const QString& key, int value)

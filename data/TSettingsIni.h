@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <sys/types.h>
 
 
@@ -20,8 +22,14 @@
 // defaults and every write is refused for the object's life, so an operator's logins and feed
 // settings are never replaced by defaults.
 //
-// Protected values (passwords) are stored sealed with the machine key; a value without the
-// protected prefix is a legacy plain value, read as it is.
+// Protected values (the "Password" keys) are stored sealed with the machine key; a value without
+// the protected prefix is a legacy plain value, read as it is. Every write into a section seals a
+// plain password of that section in the same save (creating the machine key when there is none);
+// when it cannot be sealed it stays plain and a warning says why, once.
+//
+// Values are UTF-8. A value that is not (an older file in the Windows code page) is read as
+// Windows-1252 with one warning naming its key. A write whose value reads the same as the stored
+// one changes nothing, so such a value keeps its bytes until it really changes.
 //
 // REQUIRES: used on the main thread only.
 class TSettingsIni
@@ -69,6 +77,9 @@ private:
   struct Data;
 
   void Refresh() const;
+  // Seals the section's plain passwords in memory; remember(key) is called before a key changes.
+  bool SealPlainPasswords(const QByteArray& section,
+                          const std::function<const char*(const QByteArray&)>& remember);
   void MarkBroken(const QString& reason) const;
   Stamp ReadStamp() const;
 
@@ -79,4 +90,6 @@ private:
   mutable Stamp FLoaded;
   mutable bool FEverLoaded = false;
   mutable bool FBroken = false;
+  mutable std::set<QString> FWarnedEncoding;  // "[section] key", lower case
+  std::set<QString> FWarnedSeal;
 };

@@ -1,6 +1,8 @@
 #include "exporter/SendErrorNotification.h"
 
+#include "applib/AppLib.h"
 #include "applib/SendMail.h"
+#include "common/EventLog.h"
 #include "exporter/RunSettings.h"
 
 using namespace Qt::StringLiterals;
@@ -11,12 +13,20 @@ void SendErrorNotification(const RunSettings& Settings, const QString& ToAddr,
   if (ToAddr.isEmpty())
     return;
   const QString subject = Subject.isEmpty() ? u"HbXMLExport Error Notification"_s : Subject;
+  Status sent = Status::Ok();
   try {
     if (!Settings.Mail.SMTPServer.isEmpty())
-      SendMailSMTP(Settings.Mail, ToAddr, subject, Body);
+      sent = SendMailSMTP(Settings.Mail, ToAddr, subject, Body);
     else
-      SendMailMAPI(Settings.Mail, ToAddr, subject, Body, /*PlainText=*/false);
+      sent = SendMailMAPI(Settings.Mail, ToAddr, subject, Body, /*PlainText=*/false);
+  } catch (const std::exception& error) {
+    sent = Status::Error(QString::fromUtf8(error.what()));
   } catch (...) {
-    // Silent by contract: the worker goes on.
+    sent = Status::Error(u"unknown error"_s);
   }
+  // The worker goes on either way; the reason (never holding the password) is logged.
+  if (!sent)
+    EventLog::Instance().Write(EventType::etWarning, kServiceName,
+                               u"The error notification to %1 could not be sent: %2"_s.arg(
+                                   ToAddr, sent.Message()));
 }

@@ -85,7 +85,8 @@ private:
 TEST(SendMailMAPI, StartsSendmailWithOnlyTAndIAndFeedsTheMessageOnItsInput)
 {
   const ExtendedMAPI available(true);
-  for (const QString& to : {u"-oQ/tmp a@t.test"_s, u" a@t.test, b@t.test "_s}) {
+  // An address that looks like an option reaches sendmail only in the To header.
+  for (const QString& to : {u"-oQ/tmp@t.test"_s, u" a@t.test, b@t.test "_s}) {
     StandIn sendmail;
     const QString longLine = QString(u"Zürich = 12 "_s).repeated(40);
     const Status sent = SendMailMAPI(SettingsFor(sendmail.Path()), to, u"Notice"_s,

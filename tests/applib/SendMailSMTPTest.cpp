@@ -88,14 +88,19 @@ protected:
                                  u"-out"_s, CertFile()});
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
       throw std::runtime_error("openssl could not make the test certificate");
-    Sink() = std::make_unique<SmtpSink>(SmtpSink::Options{kAccount + u':' + kPassword, {}, {}});
+    // A login goes over STARTTLS only, so the sink the tests log in to offers it.
+    Sink() = std::make_unique<SmtpSink>(
+        SmtpSink::Options{kAccount + u':' + kPassword, CertFile(), KeyFile()});
     TlsSink() = std::make_unique<SmtpSink>(
         SmtpSink::Options{kAccount + u':' + kPassword, CertFile(), KeyFile()});
+    PlainSink() =
+        std::make_unique<SmtpSink>(SmtpSink::Options{kAccount + u':' + kPassword, {}, {}});
   }
   static void TearDownTestSuite()
   {
     Sink().reset();
     TlsSink().reset();
+    PlainSink().reset();
     Certificates().reset();
   }
 
@@ -105,6 +110,12 @@ protected:
     return sink;
   }
   static std::unique_ptr<SmtpSink>& TlsSink()
+  {
+    static std::unique_ptr<SmtpSink> sink;
+    return sink;
+  }
+  // A sink that offers no STARTTLS.
+  static std::unique_ptr<SmtpSink>& PlainSink()
   {
     static std::unique_ptr<SmtpSink> sink;
     return sink;
@@ -125,6 +136,7 @@ protected:
     settings.SMTPAccount = kAccount;
     settings.SMTPPass = kPassword;
     settings.SMTPAuthentication = u"Y"_s;
+    settings.CAFile = CertFile();
     settings.ConnectTimeoutSeconds = 10;
     settings.TotalTimeoutSeconds = 60;
     return settings;
@@ -281,7 +293,7 @@ TEST_F(SendMailSMTPTest, BodyAttachmentAndNonAsciiTextsArriveExactly)
       QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
 }
 
-TEST_F(SendMailSMTPTest, LineBreakOrNulInAHeaderOrABadAttachmentFailsBeforeSending)
+TEST_F(SendMailSMTPTest, UnsafeHeadersRecipientsOrABadAttachmentFailBeforeSending)
 {
   TempFolder folder;
   struct Case
@@ -291,8 +303,21 @@ TEST_F(SendMailSMTPTest, LineBreakOrNulInAHeaderOrABadAttachmentFailsBeforeSendi
     QString To;
     QString Subject;
     QString Attachment;
+    QString Reason = {};  // a part of the reason, where it matters
   };
+  const QString plain = u"is not one plain address"_s;
   const Case cases[] = {
+      {"ESMTP parameters after the address", kAccount,
+       u"ops@t.test> NOTIFY=SUCCESS ORCPT=rfc822;evil@t.test"_s, u"s"_s, {},
+       u"\"ops@t.test> NOTIFY=SUCCESS ORCPT=rfc822;evil@t.test\" "_s + plain},
+      {"parameters inside the brackets", kAccount, u"Ops <ops@t.test> SIZE=1>"_s, u"s"_s, {}, plain},
+      {"a blank inside the address", kAccount, u"\"Ops\" <ops @t.test>"_s, u"s"_s, {}, plain},
+      {"doubled brackets", kAccount, u"<<ops@t.test>>"_s, u"s"_s, {}, plain},
+      {"U+0085 in To", kAccount, u"a@t.test\u0085x"_s, u"s"_s, {}, u"U+0085"_s},
+      {"U+2028 in To", kAccount, u"a@t.test\u2028Bcc: x@t.test"_s, u"s"_s, {}, u"U+2028"_s},
+      {"U+2029 in a display name", kAccount, u"\"A\u2029B\" <a@t.test>"_s, u"s"_s, {},
+       u"U+2029"_s},
+      {"an escape character in To", kAccount, u"a@t.test\x1b"_s, u"s"_s, {}, u"U+001B"_s},
       {"CRLF in To", kAccount, u"a@t.test\r\nBcc: x@t.test"_s, u"s"_s, {}},
       {"LF in To", kAccount, u"a@t.test\nBcc: x@t.test"_s, u"s"_s, {}},
       {"NUL in To", kAccount, u"a@t.test"_s + QChar(0) + u"x"_s, u"s"_s, {}},
@@ -310,6 +335,7 @@ TEST_F(SendMailSMTPTest, LineBreakOrNulInAHeaderOrABadAttachmentFailsBeforeSendi
     const Status sent = SendMailSMTP(settings, c.To, c.Subject, u"x"_s, c.Attachment);
     EXPECT_FALSE(sent) << c.What;
     EXPECT_FALSE(sent.Message().isEmpty()) << c.What;
+    EXPECT_TRUE(sent.Message().contains(c.Reason)) << c.What << ": " << sent.Message().toStdString();
   }
   // Nothing reached the server: the good message sent next is all it saw (its login included).
   const std::vector<QJsonObject> since = SendGoodMessageAndReadSince(before, u"after refusals"_s);
@@ -367,6 +393,7 @@ TEST_F(SendMailSMTPTest, SilentServerFailsAtTheTimeout)
 TEST_F(SendMailSMTPTest, StartTlsNeedsATrustedCertificate)
 {
   MailSettings settings = Settings(TlsSink()->Port());
+  settings.CAFile.clear();  // the system's store, which does not know the test certificate
   const Status untrusted = SendMailSMTP(settings, u"a@t.test"_s, u"untrusted"_s, u"x"_s);
   EXPECT_FALSE(untrusted);
   EXPECT_TRUE(TlsSink()->Records().empty());  // no login, no message
@@ -380,6 +407,32 @@ TEST_F(SendMailSMTPTest, StartTlsNeedsATrustedCertificate)
   EXPECT_EQ(Text(records[1], "kind"), u"message"_s);
   EXPECT_TRUE(records[1][u"tls"_s].toBool());
   EXPECT_EQ(HeaderOf(records[1], u"Subject"_s), u"trusted"_s);
+}
+
+// The password never goes in the clear: with a login, a server without STARTTLS gets no AUTH and
+// no message. Without a login the mail still goes, in the clear.
+TEST_F(SendMailSMTPTest, ALoginNeedsStartTlsAndWithoutOneTheMailGoesInTheClear)
+{
+  const Status login = SendMailSMTP(Settings(PlainSink()->Port()), u"a@t.test"_s, u"login"_s, u"x"_s);
+  EXPECT_FALSE(login);
+  EXPECT_FALSE(login.Message().contains(kPassword + u'@')) << login.Message().toStdString();
+  EXPECT_TRUE(PlainSink()->Records().empty());  // no AUTH line, no message
+
+  MailSettings anonymous = Settings(PlainSink()->Port());
+  anonymous.SMTPAuthentication = u"N"_s;
+  const Status sent = SendMailSMTP(anonymous, u"a@t.test"_s, u"no login"_s, u"x"_s);
+  ASSERT_TRUE(sent) << sent.Message().toStdString();
+  const std::vector<QJsonObject> records = PlainSink()->Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Text(records[0], "kind"), u"message"_s);
+  EXPECT_FALSE(records[0][u"tls"_s].toBool());
+
+  // The same login over STARTTLS goes through.
+  const size_t before = Sink()->Count();
+  ASSERT_TRUE(SendMailSMTP(Settings(Sink()->Port()), u"a@t.test"_s, u"tls"_s, u"x"_s));
+  const std::vector<QJsonObject> messages = Sink()->Records(u"message"_s, before);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0][u"tls"_s].toBool());
 }
 
 TEST_F(SendMailSMTPTest, ConcurrentSendersDeliverEveryMessageIntact)

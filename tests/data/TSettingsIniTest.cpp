@@ -235,3 +235,94 @@ TEST(MachineKey, IsCreatedOnceWithRestrictedRights)
   // A damaged value does not open.
   EXPECT_FALSE(b.Unprotect(sealed.left(sealed.size() - 4) + u"AAAA"_s, plain));
 }
+
+// An older file in the Windows code page: its values read as Windows-1252, each such key warned
+// about once, and its bytes are kept until the value really changes.
+TEST_F(TSettingsIniTest, ValuesThatAreNoUtf8ReadAsWindows1252AndKeepTheirBytes)
+{
+  const QByteArray original = "[DB Settings]\nDataBaseName=B\xfcro\nServerName=db\n"
+                              "[SMTP Settings]\nAccount=Preis\x80\x93x\x81\n";
+  FHome.Write(u"HbDataProvider.INI"_s, original);
+  EventLogCapture log;
+  auto ini = Open();
+  EXPECT_EQ(ini->ReadString(u"DB Settings"_s, u"DataBaseName"_s, {}), u"Büro"_s);
+  EXPECT_EQ(ini->ReadString(u"db settings"_s, u"databasename"_s, {}), u"Büro"_s);
+  EXPECT_EQ(ini->ReadString(u"SMTP Settings"_s, u"Account"_s, {}), u"Preis€\u201Cx\u0081"_s);
+  EXPECT_EQ(log.Count(u"[DB Settings] DataBaseName"_s), 1) << log.Text();
+  EXPECT_EQ(log.Count(u"[SMTP Settings] Account"_s), 1) << log.Text();
+  EXPECT_EQ(log.Count(u"Windows-1252"_s), 2) << log.Text();
+
+  // The value as read, written back: nothing changes, not even the file.
+  struct stat before, after;
+  ASSERT_EQ(::stat(QFile::encodeName(FHome.File(u"HbDataProvider.INI"_s)).constData(), &before), 0);
+  ASSERT_TRUE(ini->WriteString(u"DB Settings"_s, u"DataBaseName"_s, u"Büro"_s));
+  ASSERT_TRUE(ini->WriteString(u"DB Settings"_s, u"ServerName"_s, u"db"_s));
+  ASSERT_EQ(::stat(QFile::encodeName(FHome.File(u"HbDataProvider.INI"_s)).constData(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(FileBytes(), original);
+
+  // Another key changes: the old bytes stay beside it. The value itself changes: UTF-8 from then.
+  ASSERT_TRUE(ini->WriteString(u"DB Settings"_s, u"ServerName"_s, u"db2"_s));
+  EXPECT_TRUE(FileBytes().contains("DataBaseName=B\xfcro\n")) << FileBytes().toStdString();
+  ASSERT_TRUE(ini->WriteString(u"DB Settings"_s, u"DataBaseName"_s, u"Büro 2"_s));
+  EXPECT_TRUE(FileBytes().contains("DataBaseName=B\xc3\xbcro 2\n")) << FileBytes().toStdString();
+  EXPECT_TRUE(FileBytes().contains("Account=Preis\x80\x93x\x81\n"));
+}
+
+// Any write into a section seals the plain password of that section, even a write that changes
+// no value (the start writes [DB Settings] as it read it); other sections stay as they are.
+TEST_F(TSettingsIniTest, EveryWriteOfASectionSealsItsPlainPassword)
+{
+  FHome.Write(u"HbDataProvider.INI"_s,
+              "[DB Settings]\nServerName=db\nPassword=db-plain\n"
+              "[SMTP Settings]\nServer=mail\nPassword=smtp-plain\n");
+  auto ini = Open();
+  ASSERT_TRUE(ini->WriteString(u"DB Settings"_s, u"ServerName"_s, u"db"_s));
+  EXPECT_FALSE(FileBytes().contains("db-plain")) << FileBytes().toStdString();
+  EXPECT_TRUE(FileBytes().contains("[DB Settings]\nServerName=db\nPassword=enc1:"));
+  EXPECT_TRUE(FileBytes().contains("Password=smtp-plain"));
+  EXPECT_TRUE(FKeyFolder.Exists(QString::fromLatin1(MachineKey::kFileName)));  // made for it
+  EXPECT_EQ(ini->ReadProtected(u"DB Settings"_s, u"Password"_s), u"db-plain"_s);
+  EXPECT_EQ(Open()->ReadProtected(u"DB Settings"_s, u"Password"_s), u"db-plain"_s);
+
+  ASSERT_TRUE(ini->WriteInteger(u"SMTP Settings"_s, u"Port"_s, 587));
+  EXPECT_FALSE(FileBytes().contains("smtp-plain"));
+  EXPECT_EQ(ini->ReadProtected(u"SMTP Settings"_s, u"Password"_s), u"smtp-plain"_s);
+}
+
+TEST_F(TSettingsIniTest, APasswordThatCannotBeSealedStaysPlainAndTheWriteGoesOn)
+{
+  FHome.Write(u"HbDataProvider.INI"_s, "[DB Settings]\nPassword=db-plain\n");
+  FHome.Write(u"not-a-folder"_s, "x");
+  auto nowhere = std::make_shared<MachineKey>(QStringList{FHome.File(u"not-a-folder/keys"_s)});
+  TSettingsIni ini(FHome.File(u"HbDataProvider.INI"_s), nowhere);
+  EventLogCapture log;
+  ASSERT_TRUE(ini.WriteString(u"DB Settings"_s, u"ServerName"_s, u"a"_s));
+  ASSERT_TRUE(ini.WriteString(u"DB Settings"_s, u"ServerName"_s, u"b"_s));
+  EXPECT_EQ(FileBytes(), QByteArray("[DB Settings]\nPassword=db-plain\nServerName=b\n"));
+  EXPECT_EQ(log.Count(u"[DB Settings] Password"_s), 1) << log.Text();
+  EXPECT_EQ(log.Count(u"db-plain"_s), 0);
+}
+
+TEST(MachineKey, AKeyFileOthersCanReadIsReportedOnceAndTightened)
+{
+  TempFolder folder;
+  const QString path = folder.File(QString::fromLatin1(MachineKey::kFileName));
+  folder.Write(QString::fromLatin1(MachineKey::kFileName), QByteArray(32, 'k'));
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+  EventLogCapture log;
+  MachineKey key(QStringList{folder.Path()});
+  QString sealed, plain;
+  ASSERT_TRUE(key.Protect(u"v"_s, sealed));
+  ASSERT_TRUE(key.Unprotect(sealed, plain));
+  EXPECT_EQ(log.Count(u"can be read by other users"_s), 1) << log.Text();
+  EXPECT_EQ(log.Count(path), 1) << log.Text();
+  struct stat info;
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);  // the file's group is not the operators' group
+
+  // A key file with the right mode says nothing.
+  MachineKey again(QStringList{folder.Path()});
+  ASSERT_TRUE(again.Unprotect(sealed, plain));
+  EXPECT_EQ(log.Count(u"can be read by other users"_s), 1);
+}
