@@ -152,6 +152,14 @@ TEST(ServiceUnitText, QuotesWhatSystemdWouldReadOtherwise)
 
 namespace {
 
+ServiceInstallOptions UnitOptions()
+{
+  ServiceInstallOptions options;
+  options.ExecutablePath = u"/opt/hb/HbXMLExport"_s;
+  options.HomeFolder = u"/srv/hb"_s;
+  return options;
+}
+
 // The lines of the unit's [Service] section.
 QStringList ServiceSection(const QString& text)
 {
@@ -164,11 +172,8 @@ QStringList ServiceSection(const QString& text)
 
 TEST(ServiceUnitText, RunsHardenedAndLeavesEveryFolderWritable)
 {
-  ServiceInstallOptions options;
-  options.ExecutablePath = u"/opt/hb/HbXMLExport"_s;
-  options.HomeFolder = u"/srv/hb"_s;
   QString text;
-  ASSERT_TRUE(ServiceUnitText(options, text));
+  ASSERT_TRUE(ServiceUnitText(UnitOptions(), text));
   const QStringList lines = ServiceSection(text);
   for (const QString& directive :
        {u"NoNewPrivileges=yes"_s, u"PrivateTmp=yes"_s, u"ProtectKernelTunables=yes"_s,
@@ -205,9 +210,7 @@ TEST(ServiceUnitText, RunsAsTheServiceAccountWhenThereIsOne)
       {u"hbxmlexport"_s, u"hb\nExecStartPre=/bin/evil"_s, {}, false},
   };
   for (const Case& c : cases) {
-    ServiceInstallOptions options;
-    options.ExecutablePath = u"/opt/hb/HbXMLExport"_s;
-    options.HomeFolder = u"/srv/hb"_s;
+    ServiceInstallOptions options = UnitOptions();
     options.ServiceUser = c.User;
     options.ServiceGroup = c.Group;
     QString text;
