@@ -6,11 +6,15 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -49,8 +53,8 @@ Status RunSystemctl(const ServiceInstallOptions& options, const QStringList& arg
     QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
     output.replace(u'\n', u' ');
     if (output.isEmpty())
-      output = u"systemctl %1 failed with status %2"_s.arg(arguments.join(u' '))
-                   .arg(process.exitCode());
+      output =
+          u"systemctl %1 failed with status %2"_s.arg(arguments.join(u' ')).arg(process.exitCode());
     return Status::Error(output);
   }
   return Status::Ok();
@@ -65,9 +69,15 @@ QString UnitPath(const ServiceInstallOptions& options)
 
 ServiceInstallOptions ServiceInstallOptions::ForThisProgram()
 {
+  static constexpr const char* kAccount = "hbxmlexport";
   ServiceInstallOptions options;
   options.ExecutablePath = ::ExecutablePath();
   options.HomeFolder = ::HomeFolder();
+  if (::getpwnam(kAccount)) {
+    options.ServiceUser = QString::fromLatin1(kAccount);
+    if (::getgrnam(kAccount))
+      options.ServiceGroup = QString::fromLatin1(kAccount);
+  }
   const QString folder = qEnvironmentVariable("HBXMLEXPORT_UNITDIR");
   if (!folder.isEmpty())
     options.UnitFolder = folder;
@@ -79,26 +89,48 @@ Status ServiceUnitText(const ServiceInstallOptions& options, QString& text)
   for (const QString& value : {options.ExecutablePath, options.HomeFolder})
     if (value.contains(u'\n') || value.contains(u'\r'))
       return Status::Error(u"the path \"%1\" holds a line break"_s.arg(value));
-  text = u"[Unit]\n"
-         "Description=Harbora XML Export\n"
-         "Wants=network-online.target\n"
-         "After=network-online.target postgresql.service\n"
-         "\n"
-         "[Service]\n"
-         "Type=notify\n"
-         "NotifyAccess=main\n"
-         "ExecStart="_s +
-         Quoted(options.ExecutablePath, true) +
-         u"\n"
-         "Environment="_s +
-         Quoted(u"HBXMLEXPORT_HOME="_s + options.HomeFolder, false) +
-         u"\n"
-         "Restart=on-failure\n"
-         "RestartSec=5\n"
-         "TimeoutStopSec=60\n"
-         "\n"
-         "[Install]\n"
-         "WantedBy=multi-user.target\n"_s;
+  // User= and Group= take a plain name (systemd does not unquote them).
+  static const QRegularExpression accountName(u"^[A-Za-z_][A-Za-z0-9_.-]{0,31}$"_s);
+  for (const QString& value : {options.ServiceUser, options.ServiceGroup})
+    if (!value.isEmpty() && !accountName.match(value).hasMatch())
+      return Status::Error(u"\"%1\" is no user or group name"_s.arg(value));
+  QString account;
+  if (!options.ServiceUser.isEmpty())
+    account += u"User="_s + options.ServiceUser + u'\n';
+  if (!options.ServiceUser.isEmpty() && !options.ServiceGroup.isEmpty())
+    account += u"Group="_s + options.ServiceGroup + u'\n';
+  text =
+      u"[Unit]\n"
+      "Description=Harbora XML Export\n"
+      "Wants=network-online.target\n"
+      "After=network-online.target postgresql.service\n"
+      "\n"
+      "[Service]\n"
+      "Type=notify\n"
+      "NotifyAccess=main\n"
+      "ExecStart="_s +
+      Quoted(options.ExecutablePath, true) +
+      u"\n"
+      "Environment="_s +
+      Quoted(u"HBXMLEXPORT_HOME="_s + options.HomeFolder, false) + u"\n"_s + account +
+      u"Restart=on-failure\n"
+      "RestartSec=5\n"
+      "TimeoutStopSec=60\n"
+      // Hardening that leaves the file system writable where the account may write: the home
+      // folder, the key folder and the export folders can lie anywhere.
+      "NoNewPrivileges=yes\n"
+      "PrivateTmp=yes\n"
+      "ProtectKernelTunables=yes\n"
+      "ProtectKernelModules=yes\n"
+      "ProtectControlGroups=yes\n"
+      "RestrictSUIDSGID=yes\n"
+      "LockPersonality=yes\n"
+      "RestrictRealtime=yes\n"
+      "SystemCallArchitectures=native\n"
+      "LimitCORE=0\n"
+      "\n"
+      "[Install]\n"
+      "WantedBy=multi-user.target\n"_s;
   return Status::Ok();
 }
 

@@ -42,6 +42,15 @@ protected:
         .toInt();
   }
 
+  // Starts the program in service mode on the socket and waits for READY=1; seen gets the
+  // messages up to it.
+  static bool StartAsService(ProgramRun& run, NotifySocket& notify, QByteArray& seen)
+  {
+    run.Environment().insert(u"NOTIFY_SOCKET"_s, QString::fromLocal8Bit(notify.Path()));
+    run.Start();
+    return notify.WaitFor("READY=1", 30000, &seen);
+  }
+
   // Service mode with one of the two databases missing: READY=1 follows the initialisation,
   // but the status says "Waiting for the database" until the retry (every 30 seconds) finds both
   // connections up, and "Running" from then on.
@@ -58,10 +67,8 @@ protected:
                     .toUtf8());
     NotifySocket notify(FHome.File(u"notify.sock"_s));
     ProgramRun run(FHome.Path());
-    run.Environment().insert(u"NOTIFY_SOCKET"_s, QString::fromLocal8Bit(notify.Path()));
-    run.Start();
     QByteArray seen;
-    ASSERT_TRUE(notify.WaitFor("READY=1", 30000, &seen)) << seen.toStdString();
+    ASSERT_TRUE(StartAsService(run, notify, seen)) << seen.toStdString();
     QByteArray lastStatus;
     for (const QByteArray& line : seen.split('\n'))
       if (line.startsWith("STATUS="))
@@ -157,10 +164,8 @@ TEST_F(HostProcessTest, ServiceModeReportsReadyAfterTheInitialisationAndStopsOnS
     WriteSettingsForTheTestDatabase();
     NotifySocket notify(FHome.File(u"notify.sock"_s));
     ProgramRun run(FHome.Path());
-    run.Environment().insert(u"NOTIFY_SOCKET"_s, QString::fromLocal8Bit(notify.Path()));
-    run.Start();
     QByteArray seen;
-    ASSERT_TRUE(notify.WaitFor("READY=1", 30000, &seen)) << seen.toStdString();
+    ASSERT_TRUE(StartAsService(run, notify, seen)) << seen.toStdString();
     // Ready comes after the initialisation: the checks have connected and written the start.
     EXPECT_TRUE(Settings().contains(u"Start="_s));
     EXPECT_EQ(SessionsOfTheProgram(), 2);

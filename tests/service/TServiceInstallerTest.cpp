@@ -3,9 +3,10 @@
 #include "tests/support/TempFolder.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -35,8 +36,7 @@ protected:
   {
     auto program = std::make_unique<ProgramRun>(FHome.Path());
     ProgramRun& run = *program;
-    run.Environment().insert(u"PATH"_s, FBin.File(u"bin"_s) + u':' +
-                                            qEnvironmentVariable("PATH"));
+    run.Environment().insert(u"PATH"_s, FBin.File(u"bin"_s) + u':' + qEnvironmentVariable("PATH"));
     run.Environment().insert(u"HBXMLEXPORT_UNITDIR"_s, FUnits.Path());
     run.Environment().insert(u"STUB_LOG"_s, FBin.File(u"calls.log"_s));
     if (!fail.isEmpty())
@@ -83,7 +83,8 @@ TEST_F(TServiceInstallerTest, UninstallRemovesTheUnitAndSaysSo)
   EXPECT_EQ(run.ExitCode(), 0) << run.Error().toStdString();
   EXPECT_EQ(run.Output(), u"Service uninstalled successfully\n"_s);
   EXPECT_FALSE(FUnits.Exists(u"HbXMLExport.service"_s));
-  EXPECT_TRUE(Calls().endsWith(u"disable HbXMLExport.service\ndaemon-reload\n"_s)) << Calls().toStdString();
+  EXPECT_TRUE(Calls().endsWith(u"disable HbXMLExport.service\ndaemon-reload\n"_s))
+      << Calls().toStdString();
 }
 
 TEST_F(TServiceInstallerTest, FailuresSayWhyAndLeaveNoUnit)
@@ -99,7 +100,8 @@ TEST_F(TServiceInstallerTest, FailuresSayWhyAndLeaveNoUnit)
       {{u"-install"_s},
        kNoSystemd,
        false,
-       u"Service \"Harbora XML Export\" failed to install with error: \""_s + kNoSystemd + u"\"\n"_s},
+       u"Service \"Harbora XML Export\" failed to install with error: \""_s + kNoSystemd +
+           u"\"\n"_s},
       {{u"-install"_s, u"-silent"_s},
        {},
        true,
@@ -140,8 +142,110 @@ TEST(ServiceUnitText, QuotesWhatSystemdWouldReadOtherwise)
   options.HomeFolder = u"/srv/a \"b\""_s;
   QString text;
   ASSERT_TRUE(ServiceUnitText(options, text));
-  EXPECT_TRUE(text.contains(u"ExecStart=\"/opt/hb 100%%/bin/$$HbXMLExport\"\n"_s)) << text.toStdString();
-  EXPECT_TRUE(text.contains(u"Environment=\"HBXMLEXPORT_HOME=/srv/a \\\"b\\\"\"\n"_s)) << text.toStdString();
+  EXPECT_TRUE(text.contains(u"ExecStart=\"/opt/hb 100%%/bin/$$HbXMLExport\"\n"_s))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(u"Environment=\"HBXMLEXPORT_HOME=/srv/a \\\"b\\\"\"\n"_s))
+      << text.toStdString();
   options.HomeFolder = u"/srv/a\nExecStartPre=/bin/evil"_s;
   EXPECT_FALSE(ServiceUnitText(options, text));
+}
+
+namespace {
+
+ServiceInstallOptions UnitOptions()
+{
+  ServiceInstallOptions options;
+  options.ExecutablePath = u"/opt/hb/HbXMLExport"_s;
+  options.HomeFolder = u"/srv/hb"_s;
+  return options;
+}
+
+// The lines of the unit's [Service] section.
+QStringList ServiceSection(const QString& text)
+{
+  const qsizetype start = text.indexOf(u"\n[Service]\n"_s);
+  const qsizetype end = text.indexOf(u"\n[", start + 1);
+  return text.mid(start + 11, end - start - 11).split(u'\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+TEST(ServiceUnitText, RunsHardenedAndLeavesEveryFolderWritable)
+{
+  QString text;
+  ASSERT_TRUE(ServiceUnitText(UnitOptions(), text));
+  const QStringList lines = ServiceSection(text);
+  for (const QString& directive :
+       {u"NoNewPrivileges=yes"_s, u"PrivateTmp=yes"_s, u"ProtectKernelTunables=yes"_s,
+        u"ProtectKernelModules=yes"_s, u"ProtectControlGroups=yes"_s, u"RestrictSUIDSGID=yes"_s,
+        u"LockPersonality=yes"_s, u"RestrictRealtime=yes"_s, u"SystemCallArchitectures=native"_s,
+        u"LimitCORE=0"_s})
+    EXPECT_EQ(lines.count(directive), 1) << directive.toStdString() << "\n" << text.toStdString();
+  // The home folder, the key folder (/etc/hbxmlexport) and the export folders may lie anywhere:
+  // nothing may make a folder read-only or hidden, drop the rights to write others' folders or
+  // change the mode of the files written.
+  for (const QString& key :
+       {u"ProtectSystem="_s, u"ProtectHome="_s, u"ReadOnlyPaths="_s, u"InaccessiblePaths="_s,
+        u"ReadOnlyDirectories="_s, u"InaccessibleDirectories="_s, u"TemporaryFileSystem="_s,
+        u"BindReadOnlyPaths="_s, u"DynamicUser="_s, u"PrivateUsers="_s, u"CapabilityBoundingSet="_s,
+        u"UMask="_s, u"User="_s, u"Group="_s})
+    for (const QString& line : lines)
+      EXPECT_FALSE(line.startsWith(key)) << line.toStdString();
+}
+
+TEST(ServiceUnitText, RunsAsTheServiceAccountWhenThereIsOne)
+{
+  struct Case
+  {
+    QString User, Group;
+    QStringList Expected;  // the account lines of the section
+    bool Valid;
+  };
+  const Case cases[] = {
+      {{}, {}, {}, true},
+      {u"hbxmlexport"_s, u"hbxmlexport"_s, {u"User=hbxmlexport"_s, u"Group=hbxmlexport"_s}, true},
+      {u"hbxmlexport"_s, {}, {u"User=hbxmlexport"_s}, true},
+      {{}, u"hbxmlexport"_s, {}, true},  // a group alone would run as root
+      {u"hb xml"_s, {}, {}, false},
+      {u"hbxmlexport"_s, u"hb\nExecStartPre=/bin/evil"_s, {}, false},
+  };
+  for (const Case& c : cases) {
+    ServiceInstallOptions options = UnitOptions();
+    options.ServiceUser = c.User;
+    options.ServiceGroup = c.Group;
+    QString text;
+    const std::string trial = (c.User + u'/' + c.Group).toStdString();
+    ASSERT_EQ(bool(ServiceUnitText(options, text)), c.Valid) << trial;
+    if (!c.Valid)
+      continue;
+    QStringList account;
+    for (const QString& line : ServiceSection(text))
+      if (line.startsWith(u"User="_s) || line.startsWith(u"Group="_s))
+        account.push_back(line);
+    EXPECT_EQ(account, c.Expected) << trial << "\n" << text.toStdString();
+  }
+}
+
+// systemd reads every line of the written unit (a misspelt directive would be ignored silently);
+// the exposure score it gives is printed.
+TEST_F(TServiceInstallerTest, SystemdReadsEveryDirectiveOfTheWrittenUnit)
+{
+  const QString analyze = QStandardPaths::findExecutable(u"systemd-analyze"_s);
+  if (analyze.isEmpty())
+    GTEST_SKIP() << "systemd-analyze is not installed";
+  ASSERT_TRUE(Program()->Run({u"-install"_s, u"-silent"_s}));
+  QProcess run;
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(analyze, {u"security"_s, u"--offline=yes"_s, u"--no-pager"_s,
+                      FUnits.File(u"HbXMLExport.service"_s)});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  const QString output = QString::fromUtf8(run.readAll());
+  if (output.contains(u"Unknown command verb"_s) || output.contains(u"unrecognized option"_s))
+    GTEST_SKIP() << "this systemd-analyze cannot judge a unit file offline";
+  for (const QString& complaint :
+       {u"Unknown key"_s, u"Unknown section"_s, u"Failed to parse"_s, u"Invalid"_s})
+    EXPECT_FALSE(output.contains(complaint)) << output.toStdString();
+  const qsizetype score = output.indexOf(u"Overall exposure level"_s);
+  ASSERT_GE(score, 0) << output.toStdString();
+  std::printf("%s\n", qPrintable(output.mid(score).section(u'\n', 0, 0)));
 }
