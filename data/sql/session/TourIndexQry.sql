@@ -24,6 +24,19 @@ language sql immutable as $$
               else pg_temp.OfferPct(p_Sale, p_SpoPer) end
 $$;
 
+-- One child group of an occupancy label: "+1 Chd(2.00-11.99)" for p_Count children of the
+-- group with caption p_Cap and ages p_Age1 to p_Age2 (a missing lower age is written as 0.00);
+-- empty text when the group counts no child or has no upper age.
+create or replace function pg_temp.ChdLabel(p_Count integer, p_Cap text, p_Age1 numeric,
+                                            p_Age2 numeric)
+returns text
+language sql immutable as $$
+  select case when p_Count > 0 and p_Age2 > 0
+              then '+' || p_Count || ' ' || p_Cap || '(' || coalesce(p_Age1, 0.00)::text || '-'
+                   || p_Age2::text || ')'
+              else '' end
+$$;
+
 -- Creates the working tables of one call: CandTbl (priced lines), EBTbl (early-booking rule
 -- lines), YYY (special-offer keys), PLSPOHotel (hotel offers), XXX (lines by occupancy: the
 -- working values of each price row that later steps read; what only the filling needs, such as
@@ -183,9 +196,9 @@ begin
     insert into pg_temp.EBTbl
     select row_number() over (
              order by case when p_LatestEB = 1 then e.RecID end desc nulls last,
-                      coalesce(h.Room, '') collate "C" desc, coalesce(h.Board, '') collate "C" desc,
-                      coalesce(e.HolPack, '') collate "C" desc,
-                      coalesce(e.HolPackGrp, '') collate "C" asc,
+                      h.Room collate "C" desc nulls last, h.Board collate "C" desc nulls last,
+                      e.HolPack collate "C" desc nulls last,
+                      e.HolPackGrp collate "C" asc nulls first,
                       e.CrtDate desc nulls last,
                       case when p_LatestEB = 1 then pe.RecID end desc nulls last,
                       pe.SaleBegDate desc nulls last, pe.ResBegDate desc nulls last,
@@ -282,12 +295,12 @@ begin
                  and (hc.HotLocation is null or hc.HotLocation = k.HotelCity)
                  and (coalesce(hc.HotCat, '') = '' or hc.HotCat = k.HotCat)))
         and (fc.SpoID is null or coalesce(fc.Service, '') = '' or fc.Service = k.PLDepFlight)
-      order by k.KeyID, o.RegDate desc nulls last, coalesce(o.Agency, '') collate "C" desc,
-               coalesce(o.AgencyGrp, '') collate "C" desc,
-               coalesce(o.SaleResource, '') collate "C" desc,
-               coalesce(o.Room, '') collate "C" desc, coalesce(o.Accom, '') collate "C" desc,
-               coalesce(hc.Service, '') collate "C" desc, coalesce(hc.HotCat, '') collate "C" desc,
-               hc.HotLocation desc nulls last, coalesce(fc.Service, '') collate "C" desc,
+      order by k.KeyID, o.RegDate desc nulls last, o.Agency collate "C" desc nulls last,
+               o.AgencyGrp collate "C" desc nulls last,
+               o.SaleResource collate "C" desc nulls last,
+               o.Room collate "C" desc nulls last, o.Accom collate "C" desc nulls last,
+               hc.Service collate "C" desc nulls last, hc.HotCat collate "C" desc nulls last,
+               hc.HotLocation desc nulls last, fc.Service collate "C" desc nulls last,
                o.ValID desc
     )
     select k.CheckIn, k.Night, k.Room, k.Accom, k.HotelCity, k.HotCat, k.PLDepFlight,
@@ -374,7 +387,7 @@ begin
     where c.Night between coalesce(k.MinDay, 0) and coalesce(k.MaxDay, 999)
       and (coalesce(k.Room, '') = '' or k.Room = c.Room)
       and (coalesce(k.Board, '') = '' or k.Board = c.Board)
-    order by c.RecID, coalesce(k.Room, '') collate "C" desc, coalesce(k.Board, '') collate "C" desc,
+    order by c.RecID, k.Room collate "C" desc nulls last, k.Board collate "C" desc nulls last,
              k.CrtDate desc nulls last, k.RecID
   ),
   EBDays as materialized (
@@ -436,8 +449,8 @@ begin
      and coalesce(hap.ChdAgeG4, 0) = h.ChdAgeG4
     where c.PLSpoExists = 1
     order by c.RecID, hap.RecID, h.RegDate desc nulls last,
-             coalesce(h.Agency, '') collate "C" desc, coalesce(h.AgencyGrp, '') collate "C" desc,
-             coalesce(h.SaleResource, '') collate "C" desc, h.ProcID desc nulls last, h.RecID
+             h.Agency collate "C" desc nulls last, h.AgencyGrp collate "C" desc nulls last,
+             h.SaleResource collate "C" desc nulls last, h.ProcID desc nulls last, h.RecID
   ),
   Occupied as (
     select c.*, hap.RecID as HAPRecID, hap.Adult as HAdult,
@@ -543,14 +556,10 @@ begin
          q.Base, q.Base,
          -- The occupancy label: "2 Adl+1 Chd(2.00-11.99)".
          case when q.HAdult > 0 then q.HAdult::text || ' ' || p_AdlCap else '' end
-         || case when q.K1 > 0 and q.ChdG1Age2 > 0 then '+' || q.K1 || ' ' || p_ChdCap || '('
-                      || q.ChdG1Age1::text || '-' || q.ChdG1Age2::text || ')' else '' end
-         || case when q.K2 > 0 and q.ChdG2Age2 > 0 then '+' || q.K2 || ' ' || p_ChdCap || '('
-                      || q.ChdG2Age1::text || '-' || q.ChdG2Age2::text || ')' else '' end
-         || case when q.K3 > 0 and q.ChdG3Age2 > 0 then '+' || q.K3 || ' ' || p_ChdCap || '('
-                      || q.ChdG3Age1::text || '-' || q.ChdG3Age2::text || ')' else '' end
-         || case when q.K4 > 0 and q.ChdG4Age2 > 0 then '+' || q.K4 || ' ' || p_ChdCap || '('
-                      || q.ChdG4Age1::text || '-' || q.ChdG4Age2::text || ')' else '' end,
+         || pg_temp.ChdLabel(q.K1, p_ChdCap, q.ChdG1Age1, q.ChdG1Age2)
+         || pg_temp.ChdLabel(q.K2, p_ChdCap, q.ChdG2Age1, q.ChdG2Age2)
+         || pg_temp.ChdLabel(q.K3, p_ChdCap, q.ChdG3Age1, q.ChdG3Age2)
+         || pg_temp.ChdLabel(q.K4, p_ChdCap, q.ChdG4Age1, q.ChdG4Age2),
          -- The early-booking base, whole units (stored as the integer part).
          case when q.PasEBValid = 'Y' then
            trunc(dbo.ufn_GetEBAmountPL(q.PriceListNo, q.ARecNo, q.PRecNo, q.HAPRecID, q.Adl,
@@ -643,13 +652,14 @@ begin
       (select o.Adl, o.Ext1, o.Ext2, o.Chd1, o.Chd2, o.Chd3, o.Chd4, o.PLSpoExists, o.PasEBPer,
               case when k.Dropped then 0 else x.HKB_Exists end, k.Amount, k.Price, k.EBAmount,
               case when k.EBAmount > 0 and o.PasEBPer <> 0 and x.Night <> 0 then
+                -- One division over the summed shares, so that an exact half cent stays
+                -- exact until the price is stored with two places.
                 k.Price
                 - (k.EBAmount * o.PasEBPer * ((x.PEB_ResEndDate::date - x.CheckIn::date) + 1)
-                     / cast(x.Night as numeric(18,6)) / 100
                    + k.EBAmount * x.PasEBPer2
                      * ((x.CheckIn + (x.Night - 1) * interval '1 day')::date
-                        - x.PEB_ResEndDate::date)
-                     / cast(x.Night as numeric(18,6)) / 100)
+                        - x.PEB_ResEndDate::date))
+                  / (x.Night * 100)
               else k.Price end
        from (
          -- Offers.
@@ -1008,9 +1018,10 @@ begin
   -- fails before it changes anything.
   perform 1 from pg_temp.Flights limit 1;
 
-  -- The window: a MaxCheckIn before now (or none) means every check-in of the next ten years.
+  -- The window: a MaxCheckIn before today (or none) means every check-in of the next ten years;
+  -- one that ends today is that window.
   v_Max := coalesce(p_MaxCheckIn, v_Now - interval '10 years');
-  if v_Max < v_Now then
+  if v_Max::date < v_Today::date then
     v_Beg := v_Now - interval '10 years';
     v_End := v_Now + interval '10 years';
   else
