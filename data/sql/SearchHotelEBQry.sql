@@ -1,4 +1,4 @@
--- session: Common
+-- session: Common, PriceListCommon
 -- The (package, hotel) pairs that the early-booking run of style :StyleNo exports again: pairs
 -- of packages on sale with active prices whose live bookkeeping row (file name set and not
 -- "deleted"; of several the latest) stores a signature that differs from the current one. The
@@ -8,10 +8,7 @@
 -- sold through agencies only are skipped. The macros hold conditions on the package P, each
 -- ending in "and ".
 with Busy as materialized (
-  select l.objid::bigint as CatPackID
-  from pg_locks l
-  where l.locktype = 'advisory' and l.classid = 1347175001 and l.objsubid = 2 and l.granted
-    and l.database = (select d.oid from pg_database d where d.datname = cast(:DBName as text))
+  select b.CatPackID from pg_temp.BusyPackages(cast(:DBName as text)) b
 ),
 Today as materialized (
   select dbo.DateOnly(pg_temp.HbNow()) as Today
@@ -38,12 +35,7 @@ Stored as (
   -- price lines is not) and its live bookkeeping row.
   select pr.*, w.MinCheckIn, w.MaxCheckIn, x.EBStr, x.KBStr, x.FlgPLSpoStr, x.HotPLSpoStr
   from Pairs pr
-  cross join lateral (
-    select min(pp.CheckIn) as MinCheckIn, max(pp.CheckIn) as MaxCheckIn
-    from CatPriceA pa
-    join CatPriceP pp on pp.CatPackID = pa.CatPackID and pp.PriceAID = pa.RecNo
-    where pa.CatPackID = pr.CatPackID and pa.Hotel = pr.Hotel
-      and (pa.Status is null or pa.Status = 1)) w
+  cross join lateral pg_temp.StayWindow(pr.CatPackID, pr.Hotel) w
   cross join lateral (
     select x.EBStr, x.KBStr, x.FlgPLSpoStr, x.HotPLSpoStr
     from CatXMLExp x

@@ -1,4 +1,4 @@
--- session: Common
+-- session: Common, PriceListCommon
 -- The (package, hotel) pairs that the normal run of style :StyleNo exports: new pairs (active
 -- prices with a check-in from today on, never booked by the style) and reset pairs (booked, with
 -- ExpDate NULL, not withdrawn as "deleted", still priced from today on). Both skip packages whose
@@ -6,10 +6,7 @@
 -- The macros hold conditions on the package P, each ending in "and "; the market, HbS and agency
 -- tests apply to new pairs only.
 with Busy as materialized (
-  select l.objid::bigint as CatPackID
-  from pg_locks l
-  where l.locktype = 'advisory' and l.classid = 1347175001 and l.objsubid = 2 and l.granted
-    and l.database = (select d.oid from pg_database d where d.datname = cast(:DBName as text))
+  select b.CatPackID from pg_temp.BusyPackages(cast(:DBName as text)) b
 ),
 Today as materialized (
   select pg_temp.HbNow() as Now, dbo.DateOnly(pg_temp.HbNow()) as Today
@@ -49,10 +46,6 @@ where
   and coalesce(x.FileName, '') <> 'deleted'
   and P.SaleBegDate <= t.Today and t.Today <= P.SaleEndDate
   and P.Ready = 'Y'
-  and (select max(pp.CheckIn)
-       from CatPriceA pa
-       join CatPriceP pp on pp.CatPackID = pa.CatPackID and pp.PriceAID = pa.RecNo
-       where pa.CatPackID = x.CatPackID and pa.Hotel = x.Hotel
-         and (pa.Status is null or pa.Status = 1)) >= t.Today
+  and (select w.MaxCheckIn from pg_temp.StayWindow(x.CatPackID, x.Hotel) w) >= t.Today
   and not exists (select 1 from Busy b where b.CatPackID = x.CatPackID)
 order by 1, 2

@@ -1,4 +1,4 @@
--- session: Common, TourIndexQry
+-- session: Common, PriceListCommon, TourIndexQry
 -- The TourIndex price list of package :CatPackId and hotel :Hotel for the check-in window
 -- :MinCheckIn to :MaxCheckIn (a window that ends before now means every check-in), with
 -- early-booking prices when :WithEB is 1 (:LatestEB 1 prefers the latest rule). One row: the

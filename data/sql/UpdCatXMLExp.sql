@@ -1,4 +1,4 @@
--- session: Common
+-- session: Common, PriceListCommon
 -- Books one exported file in CatXMLExp. Package-keyed (an empty :Market): the row of package,
 -- hotel and style, with the package's TargetMarket, HolPack and Operator. Market-keyed (styles
 -- that pass package 0 with hotel, holiday package, market and operator): the row of all six keys.
@@ -35,12 +35,7 @@ Win as (
   -- The stay window: first and last check-in of the active prices of the package and hotel.
   select k.*, w.MinCheckIn, w.MaxCheckIn
   from Keyed k
-  cross join lateral (
-    select min(pp.CheckIn) as MinCheckIn, max(pp.CheckIn) as MaxCheckIn
-    from CatPriceA pa
-    join CatPriceP pp on pp.CatPackID = pa.CatPackID and pp.PriceAID = pa.RecNo
-    where pa.CatPackID = k.CatPackID and pa.Hotel = k.Hotel
-      and (pa.Status is null or pa.Status = 1)) w
+  cross join lateral pg_temp.StayWindow(k.CatPackID, k.Hotel) w
 ),
 Sig as (
   select w.*, s.EBStr, s.KBStr, s.FlgPLSpoStr, s.HotPLSpoStr

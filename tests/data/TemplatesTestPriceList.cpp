@@ -144,6 +144,11 @@ TEST_F(PriceListTest, DocumentsFollowTheRules)
       {"offers", {"offers.sql"}, "", 0, 0, 0},
       {"offerseb", {"offerseb.sql"}, "", 1, 0, 0},
       {"kickback", {"kickback.sql"}, "", 1, 0, 1},
+      // An exact half cent of discount rounds up; NULL codes rank below empty ones; a child
+      // group without a lower age keeps its label.
+      {"ebhalfcent", {"ebhalfcent.sql"}, "", 1, 0, 1},
+      {"nullcodes", {"nullcodes.sql"}, "", 1, 0, 1},
+      {"nolowerage", {"nolowerage.sql"}, "", 0, 0, 0},
       // Lines without occupancies: References only.
       {"nooccupancy", {}, "delete from HotelAccomPax", 0, 0, 0},
   };
@@ -187,7 +192,8 @@ TEST_F(PriceListTest, TheWindowLimitsTheCheckIns)
   Exec(
       uR"(insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night, SaleAdl) values
              (12345, 1, 2, '2030-01-10', 7, 100), (12345, 1, 3, '2030-05-31', 7, 100),
-             (12345, 1, 4, '2030-06-10', 7, 100), (12345, 1, 5, '2030-06-11', 7, 100))"_s);
+             (12345, 1, 4, '2030-06-10', 7, 100), (12345, 1, 5, '2030-06-11', 7, 100),
+             (12345, 1, 6, '2030-01-15', 7, 100))"_s);
   BuildFlights(12345);
   struct Case
   {
@@ -195,8 +201,8 @@ TEST_F(PriceListTest, TheWindowLimitsTheCheckIns)
     QStringList checkIns;  // empty: no document
   };
   const QDateTime jun1(QDate(2030, 6, 1), QTime()), jun10(QDate(2030, 6, 10), QTime());
-  const QDateTime jan1(QDate(2030, 1, 1), QTime());
-  const QStringList all{u"2030-05-31T00:00:00"_s, u"2030-06-01T00:00:00"_s,
+  const QDateTime jan1(QDate(2030, 1, 1), QTime()), today(QDate(2030, 1, 15), QTime());
+  const QStringList all{u"2030-01-15T00:00:00"_s, u"2030-05-31T00:00:00"_s, u"2030-06-01T00:00:00"_s,
                         u"2030-06-10T00:00:00"_s, u"2030-06-11T00:00:00"_s};
   const Case cases[] = {
       {kNoWindow, kNoWindow, all},
@@ -204,7 +210,10 @@ TEST_F(PriceListTest, TheWindowLimitsTheCheckIns)
       {jun1, std::nullopt, all},
       {jun1, jun10, {u"2030-06-01T00:00:00"_s, u"2030-06-10T00:00:00"_s}},
       // Never a check-in before today, whatever the window.
-      {jan1, jun1, {u"2030-05-31T00:00:00"_s, u"2030-06-01T00:00:00"_s}},
+      {jan1, jun1,
+       {u"2030-01-15T00:00:00"_s, u"2030-05-31T00:00:00"_s, u"2030-06-01T00:00:00"_s}},
+      // A window that ends today (before the clock's time of day) is that window.
+      {kNoWindow, today, {u"2030-01-15T00:00:00"_s}},
       {std::nullopt, jun10, {}},
   };
   for (const Case& c : cases) {

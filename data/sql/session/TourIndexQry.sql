@@ -1,109 +1,50 @@
--- The TourIndex price list of one package and hotel, built by pg_temp.TourIndexQry in one
--- statement: its working tables are temporary tables dropped at the end of that statement's
--- transaction, so nothing is left on the session after a call, whether it succeeds or fails, and
--- two calls on one connection never meet. Needs pg_temp.Flights (TmpFlightQry, InsTmpFlight) and
--- the Common session functions.
+-- The TourIndex price list of one package and hotel: pg_temp.TourIndexQry and the steps it calls,
+-- each a function of its own that fills one or two working tables. The working tables are
+-- temporary tables dropped at the end of the calling statement's transaction, so nothing is left
+-- on the session after a call, whether it succeeds or fails, and two calls on one connection
+-- never meet. Needs pg_temp.Flights (TmpFlightQry, InsTmpFlight) and the Common and
+-- PriceListCommon session functions.
 
--- The sum of a child rule's prices of one age group at the positions p_First to
--- p_First + p_Count - 1; 0 when the group counts no child or a position lies beyond the fourth.
-create or replace function pg_temp.ChdPositionSum(p_N1 numeric, p_N2 numeric, p_N3 numeric,
-                                                  p_N4 numeric, p_First integer,
-                                                  p_Count integer)
+-- A price with its special offer's percentage p_SpoPer, stored with two places.
+create or replace function pg_temp.OfferPct(p_Sale numeric, p_SpoPer numeric) returns numeric
+language sql immutable as $$
+  select case when p_SpoPer <> 0 then round(p_Sale * (1 + p_SpoPer / 100), 2) else p_Sale end
+$$;
+
+-- A price other than the adult price of a row with special offers, by p_Mode: 0 (no offer
+-- active) p_Sale as it is; 1 with the percentage p_SpoPer; 2 with the percentage, then the amount
+-- p_Val when that price is not 0.
+create or replace function pg_temp.OfferPrice(p_Sale numeric, p_SpoPer numeric, p_Val numeric,
+                                              p_Mode integer)
 returns numeric
 language sql immutable as $$
-  select case
-    when p_Count <= 0 or p_First + p_Count - 1 > 4 then 0::numeric
-    else case when p_First <= 1 then p_N1 else 0 end
-       + case when p_First <= 2 and p_First + p_Count - 1 >= 2 then p_N2 else 0 end
-       + case when p_First <= 3 and p_First + p_Count - 1 >= 3 then p_N3 else 0 end
-       + case when p_First + p_Count - 1 >= 4 then p_N4 else 0 end
-  end
+  select case when p_Mode = 0 then p_Sale
+              when p_Mode = 2 and pg_temp.OfferPct(p_Sale, p_SpoPer) <> 0
+                then pg_temp.OfferPct(p_Sale, p_SpoPer) + p_Val
+              else pg_temp.OfferPct(p_Sale, p_SpoPer) end
 $$;
 
--- The start tag of an element that xmlelement built without content ("<Room a=\"1\"/>" gives
--- "<Room a=\"1\">"): attribute values never hold a raw ">", so the text ends in "/>".
-create or replace function pg_temp.StartTag(p_Element xml) returns text
+-- One child group of an occupancy label: "+1 Chd(2.00-11.99)" for p_Count children of the
+-- group with caption p_Cap and ages p_Age1 to p_Age2 (a missing lower age is written as 0.00);
+-- empty text when the group counts no child or has no upper age.
+create or replace function pg_temp.ChdLabel(p_Count integer, p_Cap text, p_Age1 numeric,
+                                            p_Age2 numeric)
+returns text
 language sql immutable as $$
-  select left(p_Element::text, -2) || '>'
+  select case when p_Count > 0 and p_Age2 > 0
+              then '+' || p_Count || ' ' || p_Cap || '(' || coalesce(p_Age1, 0.00)::text || '-'
+                   || p_Age2::text || ')'
+              else '' end
 $$;
 
--- Whether a day string (Monday first) allows a date.
-create or replace function pg_temp.DayAllowed(p_Days text, p_Date timestamp) returns boolean
-language sql immutable as $$
-  select substr(p_Days, extract(isodow from p_Date)::int, 1) = '1'
-$$;
-
--- Prices every room, accommodation, board, check-in, stay and occupancy of hotel p_Hotel in
--- package p_CatPackId and returns the document (NULL when nothing is priced) and hasEB (1 when a
--- price carries an early-booking percentage). p_hasEB is the caller's in-out value; it is reset
--- here. Working tables: CandTbl (priced lines), XXX (lines by occupancy), EBTbl (early-booking
--- rule lines), YYY (special-offer keys), PLSPOHotel (hotel offers), HKBRateTbl (rates).
-create or replace function pg_temp.TourIndexQry(
-  p_CatPackId integer, p_Hotel text, p_MinCheckIn timestamp, p_MaxCheckIn timestamp,
-  p_WithEB integer, p_LatestEB integer, p_hasEB integer)
-returns table (doc text, "hasEB" smallint)
-language plpgsql volatile
--- Each statement here is planned for one call; with a large price table its costs would make
--- the planner compile expressions, which takes longer than it saves.
-set jit = off
--- Sorting and hashing the price table in memory.
-set work_mem = '64MB'
-as $$
-declare
-  v_Now timestamp := pg_temp.HbNow();
-  v_Today timestamp := dbo.DateOnly(pg_temp.HbNow());
-  v_Max timestamp;
-  v_Beg timestamp;
-  v_End timestamp;
-  v_hasEB smallint := 0;
-  v_Market varchar(10);
-  v_Operator varchar(10);
-  v_HolPack varchar(10);
-  v_PLSpoExists smallint;
-  v_DepCity integer;
-  v_ArrCity integer;
-  v_MaxAdl integer;
-  v_MaxChd integer;
-  v_MaxNight integer;
-  v_AdlCap text;
-  v_ChdCap text;
-  v_HotelCity integer;
-  v_HotelCountry integer;
-  v_HasRoom boolean;
-  v_HasAccom boolean;
-  v_EBFlightValid smallint;
-  v_EBHotelValid smallint;
-  v_Doc text;
+-- Creates the working tables of one call: CandTbl (priced lines), EBTbl (early-booking rule
+-- lines), YYY (special-offer keys), PLSPOHotel (hotel offers), XXX (lines by occupancy: the
+-- working values of each price row that later steps read; what only the filling needs, such as
+-- the child rule's prices, the counted children and the line's own ages, stays in the query that
+-- fills it) and HKBRateTbl (kick-back rates).
+create or replace function pg_temp.TourIndexTables() returns void
+language plpgsql volatile as $$
 begin
-  -- The flights of the package must have been built on this connection; without them the call
-  -- fails before it changes anything.
-  perform 1 from pg_temp.Flights limit 1;
-
-  -- 1. Window: a MaxCheckIn before now (or none) means every check-in of the next ten years.
-  v_Max := coalesce(p_MaxCheckIn, v_Now - interval '10 years');
-  if v_Max < v_Now then
-    v_Beg := v_Now - interval '10 years';
-    v_End := v_Now + interval '10 years';
-  else
-    v_Beg := p_MinCheckIn;
-    v_End := v_Max;
-  end if;
-
-  -- 2. Package, the market's limits and captions.
-  select P.Market, P.Operator, P.HolPack, P.PLSpoExists, P.DepCity, P.ArrCity
-    into v_Market, v_Operator, v_HolPack, v_PLSpoExists, v_DepCity, v_ArrCity
-  from CatalogPack P where P.RecID = p_CatPackId;
-  select s.HbQM_XMLMaxAdl, s.HbQM_XMLMaxChd, s.HbQM_XMLMaxNight
-    into v_MaxAdl, v_MaxChd, v_MaxNight
-  from ParamSystem s where s.Market = v_Market;
-  select pr.PLAdlCap, pr.PLChdCap into v_AdlCap, v_ChdCap
-  from ParamPrice pr where pr.Market = v_Market;
-  v_AdlCap := coalesce(v_AdlCap, 'Adl');
-  v_ChdCap := coalesce(v_ChdCap, 'Chd');
-
-  -- 3. Candidates: the active lines of the hotel from today on inside the window, of visible
-  -- rooms and boards, within the market's limits (a NULL limit passes all; a NULL capacity or
-  -- stay passes none).
   drop table if exists pg_temp.CandTbl;
   create temp table pg_temp.CandTbl (
     RecID integer generated always as identity primary key,
@@ -125,61 +66,6 @@ begin
     ResBegDate timestamp(0), ResEndDate timestamp(0),
     HotCat varchar(10), HotLocation integer, ChdCalcSale smallint
   ) on commit drop;
-  insert into pg_temp.CandTbl (
-    PriceListNo, ARecNo, PRecNo, Hotel, Room, Accom, Board, Adl, CheckIn, Night, Cur,
-    SaleAdl, SaleExtBed1, SaleExtBed2, SaleChdG1, SaleChdG2, SaleChdG3, SaleChdG4,
-    ChdG1Age1, ChdG1Age2, ChdG2Age1, ChdG2Age2, ChdG3Age1, ChdG3Age2, ChdG4Age1, ChdG4Age2,
-    HotelChdRecNo, HotSaleAdl, HotSaleExtBed1, HotSaleExtBed2, PLDepFlight,
-    HolPack, Operator, Market, PasEBValid, PLSpoExists, FlightClass,
-    SaleBegDate, SaleEndDate, ResBegDate, ResEndDate, HotCat, HotLocation, ChdCalcSale)
-  select P.RecID, pa.RecNo, pp.RecNo, pa.Hotel, pa.Room, pa.Accom, pa.Board, pa.Adl,
-         pp.CheckIn, pp.Night, pa.SaleCur,
-         pp.SaleAdl, pp.SaleExtBed1, pp.SaleExtBed2,
-         pp.SaleChdG1, pp.SaleChdG2, pp.SaleChdG3, pp.SaleChdG4,
-         pp.ChdG1Age1, pp.ChdG1Age2, pp.ChdG2Age1, pp.ChdG2Age2,
-         pp.ChdG3Age1, pp.ChdG3Age2, pp.ChdG4Age1, pp.ChdG4Age2,
-         pp.HotelChdRecNo, pp.HotSaleAdl, pp.HotSaleExtBed1, pp.HotSaleExtBed2, pp.DepFlight,
-         P.HolPack, P.Operator, P.Market, P.PasEBValid, P.PLSpoExists, P.FlightClass,
-         P.SaleBegDate, P.SaleEndDate, P.BegDate, P.EndDate,
-         h.Category, h.Location, h.ChdCalcSale
-  from CatPriceA pa
-  join CatPriceP pp on pp.CatPackID = pa.CatPackID and pp.PriceAID = pa.RecNo
-  join CatalogPack P on P.RecID = pa.CatPackID
-  join Hotel h on h.Code = pa.Hotel
-  join HotelRoom hr on hr.Hotel = pa.Hotel and hr.Code = pa.Room
-  join HotelAccom ha on ha.Hotel = pa.Hotel and ha.Room = pa.Room and ha.Code = pa.Accom
-  join HotelBoard hb on hb.Hotel = pa.Hotel and hb.Code = pa.Board
-  join HotelCat hc on hc.Code = h.Category
-  where pa.CatPackID = p_CatPackId and pa.Status = 1 and pa.Hotel = p_Hotel
-    and pp.CheckIn >= v_Today and pp.CheckIn >= v_Beg and pp.CheckIn <= v_End
-    and (hr.VisiblePL is null or hr.VisiblePL = 'Y') and (hr.VisibleXML is null or hr.VisibleXML = 1)
-    and (hb.VisiblePL is null or hb.VisiblePL = 'Y') and (hb.VisibleXML is null or hb.VisibleXML = 1)
-    and ha.MaxAdl <= coalesce(v_MaxAdl, ha.MaxAdl)
-    and ha.MaxChd <= coalesce(v_MaxChd, ha.MaxChd)
-    and pp.Night <= coalesce(v_MaxNight, pp.Night)
-  order by pa.RecNo, pp.RecNo;
-
-  -- 4. Nothing to price: the style-5 period row of exactly this window goes, no document.
-  if not exists (select 1 from pg_temp.CandTbl) then
-    delete from CatXMLExpDet d
-    where d.CatPackID = p_CatPackId and d.Hotel = p_Hotel and d.StyleNo = 5
-      and d.CheckIn1 = v_Beg and d.CheckIn2 = v_End;
-    return query select null::text, v_hasEB;
-    return;
-  end if;
-  -- Statistics of the columns that the look-ups below join on (all columns would cost more
-  -- than the look-ups).
-  analyze pg_temp.CandTbl (RecID, Hotel, Room, Accom, Board, CheckIn, Night, PLDepFlight,
-                           PLSpoExists);
-
-  select h.Location, dbo.GetCountry(h.Location) into v_HotelCity, v_HotelCountry
-  from Hotel h where h.Code = p_Hotel order by h.RecID limit 1;
-
-  -- The rules of steps 9 and 10 that can apply: the price table looks them up once per line
-  -- (the hotel offers once per occupancy) while it is filled below.
-
-  -- 9. Early-booking rules of the package's market and operator for this hotel (only with
-  -- WithEB 1), numbered in the order of choice; a price row takes the first that fits it.
   drop table if exists pg_temp.EBTbl;
   create temp table pg_temp.EBTbl (
     ChoiceNo integer primary key,
@@ -189,41 +75,6 @@ begin
     ResBegDate timestamp(0), ResEndDate timestamp(0),
     MinDay integer, MaxDay integer, DoW varchar(7), PasEBPer numeric(5,2), CinAccom smallint
   ) on commit drop;
-  if p_WithEB = 1 then
-    insert into pg_temp.EBTbl
-    select row_number() over (
-             order by case when p_LatestEB = 1 then e.RecID end desc nulls last,
-                      coalesce(h.Room, '') collate "C" desc, coalesce(h.Board, '') collate "C" desc,
-                      coalesce(e.HolPack, '') collate "C" desc,
-                      coalesce(e.HolPackGrp, '') collate "C" asc,
-                      e.CrtDate desc nulls last,
-                      case when p_LatestEB = 1 then pe.RecID end desc nulls last,
-                      pe.SaleBegDate desc nulls last, pe.ResBegDate desc nulls last,
-                      pe.RecID, h.Room, h.Board),
-           e.RecID, pe.RecID, h.Room, h.Board, e.HolPack, e.HolPackGrp, e.CrtDate,
-           pe.SaleBegDate, pe.SaleEndDate, pe.ResBegDate, pe.ResEndDate,
-           pe.MinDay, pe.MaxDay, pe.DoW, pe.PasEBPer, pe.CinAccom
-    from PasEB e
-    join PasEBPer pe on pe.PasEBID = e.RecID
-    join PasEBHot h on h.PasEBID = e.RecID and h.Hotel = p_Hotel
-    where e.OwnerOperator = v_Operator and e.Operator = v_Operator
-      and e.OwnerMarket = v_Market and e.Market = v_Market
-      and (e.HolPack = v_HolPack
-           or exists (select 1 from GrpHolPackDet g
-                      where g.GrpType = 'P' and g.GrpCode = e.HolPackGrp and g.HolPack = v_HolPack)
-           or (coalesce(e.HolPack, '') = ''
-               and not exists (select 1 from GrpHolPackDet g
-                               where g.GrpType = 'P' and g.GrpCode = e.HolPackGrp)))
-      and pe.SaleBegDate <= v_Today and v_Today <= pe.SaleEndDate
-      and pe.ResEndDate >= v_Today;
-
-    analyze pg_temp.EBTbl;
-  end if;
-
-  -- 10. Special offers, when the package has them: the package offers are chosen once per key
-  -- of the lines (rows without a departure flight have none); the hotel offers computed for an
-  -- occupancy are those of the package and hotel inside the window whose offer qualifies, kept
-  -- with the offer's ranking values.
   drop table if exists pg_temp.YYY;
   create temp table pg_temp.YYY (
     CheckIn timestamp(0), Night integer, Room varchar(10), Accom varchar(10),
@@ -242,109 +93,7 @@ begin
     ChdG4 numeric(18,2), RegDate timestamp(0), Agency varchar(10), AgencyGrp varchar(10),
     SaleResource varchar(10), PasEBValid smallint
   ) on commit drop;
-  v_HasRoom := false;
-  v_HasAccom := false;
-  v_EBFlightValid := 1;
-  v_EBHotelValid := 1;
-  if v_PLSpoExists = 1 then
-    select exists (select 1 from CatPriceSPO s join CatPriceSPOVal v on v.SpoID = s.RecID
-                   where s.PriceListNo = p_CatPackId and coalesce(v.Room, '') <> ''),
-           exists (select 1 from CatPriceSPO s join CatPriceSPOVal v on v.SpoID = s.RecID
-                   where s.PriceListNo = p_CatPackId and coalesce(v.Accom, '') <> '')
-      into v_HasRoom, v_HasAccom;
-    select coalesce((select pl.PayPasEB from CatPackPlan pl
-                     where pl.CatPackID = p_CatPackId and pl.Service = 'FLIGHT'
-                     order by pl.StepNo nulls first, pl.PayPasEB desc nulls last limit 1), 0),
-           coalesce((select pl.PayPasEB from CatPackPlan pl
-                     where pl.CatPackID = p_CatPackId and pl.Service = 'HOTEL'
-                     order by pl.StepNo nulls first, pl.PayPasEB desc nulls last limit 1), 0)
-      into v_EBFlightValid, v_EBHotelValid;
-
-    insert into pg_temp.YYY
-    with Keys as materialized (
-      select row_number() over () as KeyID, k.*
-      from (select distinct c.CheckIn, c.Night,
-                   case when v_HasRoom then c.Room else '' end as Room,
-                   case when v_HasAccom then c.Accom else '' end as Accom,
-                   c.HotLocation as HotelCity, c.HotCat, c.PLDepFlight
-            from pg_temp.CandTbl c where c.PLDepFlight is not null) k
-    ),
-    Offers as materialized (
-      -- The offer values that can apply on each check-in date of the keys: offers of the
-      -- holiday package for this package or all its packages, on sale now, for the check-in and
-      -- its week day, through no agency.
-      select d.CheckIn, s.RecID as SpoID, s.RegDate, s.Agency, s.AgencyGrp, s.SaleResource,
-             s.PasEBValid, v.RecID as ValID, v.Room, v.Accom, v.MinNight, v.MaxNight, v.SpoPer,
-             v.AdlVal, v.ExtB1Val, v.ExtB2Val, v.ChdGrp1Val, v.ChdGrp2Val, v.ChdGrp3Val,
-             v.ChdGrp4Val
-      from (select distinct k.CheckIn from Keys k) d
-      join CatPriceSPO s
-        on s.HolPack = v_HolPack and (s.PriceListNo = p_CatPackId or s.PriceListNo = 0)
-       and s.ResBegDate <= d.CheckIn and d.CheckIn <= s.ResEndDate
-      join CatPriceSPOVal v
-        on v.SpoID = s.RecID and v.CheckIn1 <= d.CheckIn and d.CheckIn <= v.CheckIn2
-      where s.SaleBegDate <= v_Now and v_Now <= s.SaleEndDate
-        and pg_temp.DayAllowed(s.ValDays, d.CheckIn)
-        and coalesce(s.Agency, '') = '' and coalesce(s.AgencyGrp, '') = ''
-    ),
-    Best as (
-      -- Per key the first value by the offer's ranking whose stay, room and accommodation fit
-      -- and whose hotel and flight conditions are absent or hold.
-      select distinct on (k.KeyID) k.KeyID, o.SpoPer, o.AdlVal, o.ExtB1Val, o.ExtB2Val,
-             o.ChdGrp1Val, o.ChdGrp2Val, o.ChdGrp3Val, o.ChdGrp4Val, o.PasEBValid
-      from Keys k
-      join Offers o
-        on o.CheckIn = k.CheckIn
-       and k.Night between coalesce(o.MinNight, 0) and coalesce(o.MaxNight, 999)
-       and (coalesce(o.Room, '') = '' or o.Room = k.Room)
-       and (coalesce(o.Accom, '') = '' or o.Accom = k.Accom)
-      left join CatPriceSPOSer hc on hc.SpoID = o.SpoID and hc.SpoValID = o.ValID and hc.ST = 0
-      left join CatPriceSPOSer fc on fc.SpoID = o.SpoID and fc.SpoValID = o.ValID and fc.ST = 1
-      where (hc.SpoID is null
-             or ((coalesce(hc.Service, '') = '' or hc.Service = p_Hotel)
-                 and (hc.HotLocation is null or hc.HotLocation = k.HotelCity)
-                 and (coalesce(hc.HotCat, '') = '' or hc.HotCat = k.HotCat)))
-        and (fc.SpoID is null or coalesce(fc.Service, '') = '' or fc.Service = k.PLDepFlight)
-      order by k.KeyID, o.RegDate desc nulls last, coalesce(o.Agency, '') collate "C" desc,
-               coalesce(o.AgencyGrp, '') collate "C" desc,
-               coalesce(o.SaleResource, '') collate "C" desc,
-               coalesce(o.Room, '') collate "C" desc, coalesce(o.Accom, '') collate "C" desc,
-               coalesce(hc.Service, '') collate "C" desc, coalesce(hc.HotCat, '') collate "C" desc,
-               hc.HotLocation desc nulls last, coalesce(fc.Service, '') collate "C" desc,
-               o.ValID desc
-    )
-    select k.CheckIn, k.Night, k.Room, k.Accom, k.HotelCity, k.HotCat, k.PLDepFlight,
-           coalesce(b.SpoPer, 0), coalesce(b.AdlVal, 0), coalesce(b.ExtB1Val, 0),
-           coalesce(b.ExtB2Val, 0), coalesce(b.ChdGrp1Val, 0), coalesce(b.ChdGrp2Val, 0),
-           coalesce(b.ChdGrp3Val, 0), coalesce(b.ChdGrp4Val, 0), coalesce(b.PasEBValid, 1),
-           b.KeyID is not null
-    from Keys k
-    left join Best b on b.KeyID = k.KeyID;
-    analyze pg_temp.YYY;
-
-    insert into pg_temp.PLSPOHotel
-    select hs.RecID, hs.SpoID, hs.Hotel, hs.Room, hs.Accom, hs.Board, hs.CheckIn, hs.Night,
-           hs.Adult, hs.ChdAgeG1, hs.ChdAgeG2, hs.ChdAgeG3, hs.ChdAgeG4, hs.CreateDate,
-           hs.ProcID, hs.Adl, hs.EBed1, hs.EBed2, hs.ChdG1, hs.ChdG2, hs.ChdG3, hs.ChdG4,
-           s.RegDate, s.Agency, s.AgencyGrp, s.SaleResource, s.PasEBValid
-    from CatHotelSpo hs
-    join CatPriceSPO s on s.RecID = hs.SpoID
-    where hs.CatPackID = p_CatPackId and hs.Hotel = p_Hotel
-      and hs.CheckIn >= v_Beg and hs.CheckIn <= v_End
-      and hs.CreateDate <= v_Now and s.PriceListNo = p_CatPackId
-      and s.SaleBegDate <= v_Now and v_Now <= s.SaleEndDate
-      and s.ResBegDate <= hs.CheckIn and hs.CheckIn <= s.ResEndDate
-      and pg_temp.DayAllowed(s.ValDays, hs.CheckIn);
-    analyze pg_temp.PLSPOHotel;
-  end if;
-
-  -- 5 to 10. One row per candidate and occupancy (fewer than 10 adults), numbered in line and
-  -- occupancy order, with its label, child rule, kick-back rule, child extras, base price,
-  -- early-booking base and percentages, and the values of its special offers.
   drop table if exists pg_temp.XXX;
-  -- The working values of each price row that later steps read; what only steps 5 to 8 need
-  -- (the child rule's prices, the counted children, the line's own ages) stays in the query
-  -- that fills the table.
   create temp table pg_temp.XXX (
     RecID integer generated always as identity primary key,
     UKey text,
@@ -375,7 +124,224 @@ begin
     HKB_Cur varchar(10), HKB_Amount numeric(18,2),
     HotSaleAdl numeric(18,2), HotSaleExtBed1 numeric(18,2), HotSaleExtBed2 numeric(18,2)
   ) on commit drop;
+  drop table if exists pg_temp.HKBRateTbl;
+  create temp table pg_temp.HKBRateTbl (
+    HKB_Cur varchar(10), Cur varchar(10), Market varchar(10), Rate numeric
+  ) on commit drop;
+end
+$$;
 
+-- Fills CandTbl with the candidates: the active lines of hotel p_Hotel in package p_CatPackId
+-- from p_Today on inside the window p_Beg to p_End, of visible rooms and boards, within the
+-- market's limits (a NULL limit passes all; a NULL capacity or stay passes none). Returns whether
+-- there is one; then the columns that the later look-ups join on have their statistics (all
+-- columns would cost more than the look-ups).
+create or replace function pg_temp.TourIndexCandidates(
+  p_CatPackId integer, p_Hotel text, p_Today timestamp, p_Beg timestamp, p_End timestamp,
+  p_MaxAdl integer, p_MaxChd integer, p_MaxNight integer)
+returns boolean
+language plpgsql volatile as $$
+begin
+  insert into pg_temp.CandTbl (
+    PriceListNo, ARecNo, PRecNo, Hotel, Room, Accom, Board, Adl, CheckIn, Night, Cur,
+    SaleAdl, SaleExtBed1, SaleExtBed2, SaleChdG1, SaleChdG2, SaleChdG3, SaleChdG4,
+    ChdG1Age1, ChdG1Age2, ChdG2Age1, ChdG2Age2, ChdG3Age1, ChdG3Age2, ChdG4Age1, ChdG4Age2,
+    HotelChdRecNo, HotSaleAdl, HotSaleExtBed1, HotSaleExtBed2, PLDepFlight,
+    HolPack, Operator, Market, PasEBValid, PLSpoExists, FlightClass,
+    SaleBegDate, SaleEndDate, ResBegDate, ResEndDate, HotCat, HotLocation, ChdCalcSale)
+  select P.RecID, pa.RecNo, pp.RecNo, pa.Hotel, pa.Room, pa.Accom, pa.Board, pa.Adl,
+         pp.CheckIn, pp.Night, pa.SaleCur,
+         pp.SaleAdl, pp.SaleExtBed1, pp.SaleExtBed2,
+         pp.SaleChdG1, pp.SaleChdG2, pp.SaleChdG3, pp.SaleChdG4,
+         pp.ChdG1Age1, pp.ChdG1Age2, pp.ChdG2Age1, pp.ChdG2Age2,
+         pp.ChdG3Age1, pp.ChdG3Age2, pp.ChdG4Age1, pp.ChdG4Age2,
+         pp.HotelChdRecNo, pp.HotSaleAdl, pp.HotSaleExtBed1, pp.HotSaleExtBed2, pp.DepFlight,
+         P.HolPack, P.Operator, P.Market, P.PasEBValid, P.PLSpoExists, P.FlightClass,
+         P.SaleBegDate, P.SaleEndDate, P.BegDate, P.EndDate,
+         h.Category, h.Location, h.ChdCalcSale
+  from CatPriceA pa
+  join CatPriceP pp on pp.CatPackID = pa.CatPackID and pp.PriceAID = pa.RecNo
+  join CatalogPack P on P.RecID = pa.CatPackID
+  join Hotel h on h.Code = pa.Hotel
+  join HotelRoom hr on hr.Hotel = pa.Hotel and hr.Code = pa.Room
+  join HotelAccom ha on ha.Hotel = pa.Hotel and ha.Room = pa.Room and ha.Code = pa.Accom
+  join HotelBoard hb on hb.Hotel = pa.Hotel and hb.Code = pa.Board
+  join HotelCat hc on hc.Code = h.Category
+  where pa.CatPackID = p_CatPackId and pa.Status = 1 and pa.Hotel = p_Hotel
+    and pp.CheckIn >= p_Today and pp.CheckIn >= p_Beg and pp.CheckIn <= p_End
+    and (hr.VisiblePL is null or hr.VisiblePL = 'Y') and (hr.VisibleXML is null or hr.VisibleXML = 1)
+    and (hb.VisiblePL is null or hb.VisiblePL = 'Y') and (hb.VisibleXML is null or hb.VisibleXML = 1)
+    and ha.MaxAdl <= coalesce(p_MaxAdl, ha.MaxAdl)
+    and ha.MaxChd <= coalesce(p_MaxChd, ha.MaxChd)
+    and pp.Night <= coalesce(p_MaxNight, pp.Night)
+  order by pa.RecNo, pp.RecNo;
+  if not exists (select 1 from pg_temp.CandTbl) then
+    return false;
+  end if;
+  analyze pg_temp.CandTbl (RecID, Hotel, Room, Accom, Board, CheckIn, Night, PLDepFlight,
+                           PLSpoExists);
+  return true;
+end
+$$;
+
+-- Fills EBTbl with the early-booking rule lines of the package's market p_Market and operator
+-- p_Operator for hotel p_Hotel, on sale on p_Today, numbered in the order of choice (p_LatestEB 1
+-- prefers the latest rule); a price row takes the first that fits it.
+create or replace function pg_temp.TourIndexEarlyBooking(
+  p_Hotel text, p_Today timestamp, p_LatestEB integer, p_Market text, p_Operator text,
+  p_HolPack text)
+returns void
+language plpgsql volatile as $$
+begin
+    insert into pg_temp.EBTbl
+    select row_number() over (
+             order by case when p_LatestEB = 1 then e.RecID end desc nulls last,
+                      h.Room collate "C" desc nulls last, h.Board collate "C" desc nulls last,
+                      e.HolPack collate "C" desc nulls last,
+                      e.HolPackGrp collate "C" asc nulls first,
+                      e.CrtDate desc nulls last,
+                      case when p_LatestEB = 1 then pe.RecID end desc nulls last,
+                      pe.SaleBegDate desc nulls last, pe.ResBegDate desc nulls last,
+                      pe.RecID, h.Room, h.Board),
+           e.RecID, pe.RecID, h.Room, h.Board, e.HolPack, e.HolPackGrp, e.CrtDate,
+           pe.SaleBegDate, pe.SaleEndDate, pe.ResBegDate, pe.ResEndDate,
+           pe.MinDay, pe.MaxDay, pe.DoW, pe.PasEBPer, pe.CinAccom
+    from PasEB e
+    join PasEBPer pe on pe.PasEBID = e.RecID
+    join PasEBHot h on h.PasEBID = e.RecID and h.Hotel = p_Hotel
+    where e.OwnerOperator = p_Operator and e.Operator = p_Operator
+      and e.OwnerMarket = p_Market and e.Market = p_Market
+      and (e.HolPack = p_HolPack
+           or exists (select 1 from GrpHolPackDet g
+                      where g.GrpType = 'P' and g.GrpCode = e.HolPackGrp and g.HolPack = p_HolPack)
+           or (coalesce(e.HolPack, '') = ''
+               and not exists (select 1 from GrpHolPackDet g
+                               where g.GrpType = 'P' and g.GrpCode = e.HolPackGrp)))
+      and pe.SaleBegDate <= p_Today and p_Today <= pe.SaleEndDate
+      and pe.ResEndDate >= p_Today;
+
+    analyze pg_temp.EBTbl;
+end
+$$;
+
+-- Fills YYY and PLSPOHotel for a package with special offers: the package offers are chosen
+-- once per key of the lines (rows without a departure flight have none); the hotel offers
+-- computed for an occupancy are those of the package and hotel inside the window p_Beg to p_End
+-- whose offer qualifies, kept with the offer's ranking values. Returns whether the offers name
+-- rooms and accommodations (the keys hold them only then) and whether early booking applies to
+-- the package's flight and hotel services with an offer.
+create or replace function pg_temp.TourIndexOffers(
+  p_CatPackId integer, p_Hotel text, p_Now timestamp, p_Beg timestamp, p_End timestamp,
+  p_HolPack text,
+  out HasRoom boolean, out HasAccom boolean, out EBFlightValid smallint,
+  out EBHotelValid smallint)
+language plpgsql volatile as $$
+begin
+    select exists (select 1 from CatPriceSPO s join CatPriceSPOVal v on v.SpoID = s.RecID
+                   where s.PriceListNo = p_CatPackId and coalesce(v.Room, '') <> ''),
+           exists (select 1 from CatPriceSPO s join CatPriceSPOVal v on v.SpoID = s.RecID
+                   where s.PriceListNo = p_CatPackId and coalesce(v.Accom, '') <> '')
+      into HasRoom, HasAccom;
+    select coalesce((select pl.PayPasEB from CatPackPlan pl
+                     where pl.CatPackID = p_CatPackId and pl.Service = 'FLIGHT'
+                     order by pl.StepNo nulls first, pl.PayPasEB desc nulls last limit 1), 0),
+           coalesce((select pl.PayPasEB from CatPackPlan pl
+                     where pl.CatPackID = p_CatPackId and pl.Service = 'HOTEL'
+                     order by pl.StepNo nulls first, pl.PayPasEB desc nulls last limit 1), 0)
+      into EBFlightValid, EBHotelValid;
+
+    insert into pg_temp.YYY
+    with Keys as materialized (
+      select row_number() over () as KeyID, k.*
+      from (select distinct c.CheckIn, c.Night,
+                   case when HasRoom then c.Room else '' end as Room,
+                   case when HasAccom then c.Accom else '' end as Accom,
+                   c.HotLocation as HotelCity, c.HotCat, c.PLDepFlight
+            from pg_temp.CandTbl c where c.PLDepFlight is not null) k
+    ),
+    Offers as materialized (
+      -- The offer values that can apply on each check-in date of the keys: offers of the
+      -- holiday package for this package or all its packages, on sale now, for the check-in and
+      -- its week day, through no agency.
+      select d.CheckIn, s.RecID as SpoID, s.RegDate, s.Agency, s.AgencyGrp, s.SaleResource,
+             s.PasEBValid, v.RecID as ValID, v.Room, v.Accom, v.MinNight, v.MaxNight, v.SpoPer,
+             v.AdlVal, v.ExtB1Val, v.ExtB2Val, v.ChdGrp1Val, v.ChdGrp2Val, v.ChdGrp3Val,
+             v.ChdGrp4Val
+      from (select distinct k.CheckIn from Keys k) d
+      join CatPriceSPO s
+        on s.HolPack = p_HolPack and (s.PriceListNo = p_CatPackId or s.PriceListNo = 0)
+       and s.ResBegDate <= d.CheckIn and d.CheckIn <= s.ResEndDate
+      join CatPriceSPOVal v
+        on v.SpoID = s.RecID and v.CheckIn1 <= d.CheckIn and d.CheckIn <= v.CheckIn2
+      where s.SaleBegDate <= p_Now and p_Now <= s.SaleEndDate
+        and pg_temp.DayAllowed(s.ValDays, d.CheckIn)
+        and coalesce(s.Agency, '') = '' and coalesce(s.AgencyGrp, '') = ''
+    ),
+    Best as (
+      -- Per key the first value by the offer's ranking whose stay, room and accommodation fit
+      -- and whose hotel and flight conditions are absent or hold.
+      select distinct on (k.KeyID) k.KeyID, o.SpoPer, o.AdlVal, o.ExtB1Val, o.ExtB2Val,
+             o.ChdGrp1Val, o.ChdGrp2Val, o.ChdGrp3Val, o.ChdGrp4Val, o.PasEBValid
+      from Keys k
+      join Offers o
+        on o.CheckIn = k.CheckIn
+       and k.Night between coalesce(o.MinNight, 0) and coalesce(o.MaxNight, 999)
+       and (coalesce(o.Room, '') = '' or o.Room = k.Room)
+       and (coalesce(o.Accom, '') = '' or o.Accom = k.Accom)
+      left join CatPriceSPOSer hc on hc.SpoID = o.SpoID and hc.SpoValID = o.ValID and hc.ST = 0
+      left join CatPriceSPOSer fc on fc.SpoID = o.SpoID and fc.SpoValID = o.ValID and fc.ST = 1
+      where (hc.SpoID is null
+             or ((coalesce(hc.Service, '') = '' or hc.Service = p_Hotel)
+                 and (hc.HotLocation is null or hc.HotLocation = k.HotelCity)
+                 and (coalesce(hc.HotCat, '') = '' or hc.HotCat = k.HotCat)))
+        and (fc.SpoID is null or coalesce(fc.Service, '') = '' or fc.Service = k.PLDepFlight)
+      order by k.KeyID, o.RegDate desc nulls last, o.Agency collate "C" desc nulls last,
+               o.AgencyGrp collate "C" desc nulls last,
+               o.SaleResource collate "C" desc nulls last,
+               o.Room collate "C" desc nulls last, o.Accom collate "C" desc nulls last,
+               hc.Service collate "C" desc nulls last, hc.HotCat collate "C" desc nulls last,
+               hc.HotLocation desc nulls last, fc.Service collate "C" desc nulls last,
+               o.ValID desc
+    )
+    select k.CheckIn, k.Night, k.Room, k.Accom, k.HotelCity, k.HotCat, k.PLDepFlight,
+           coalesce(b.SpoPer, 0), coalesce(b.AdlVal, 0), coalesce(b.ExtB1Val, 0),
+           coalesce(b.ExtB2Val, 0), coalesce(b.ChdGrp1Val, 0), coalesce(b.ChdGrp2Val, 0),
+           coalesce(b.ChdGrp3Val, 0), coalesce(b.ChdGrp4Val, 0), coalesce(b.PasEBValid, 1),
+           b.KeyID is not null
+    from Keys k
+    left join Best b on b.KeyID = k.KeyID;
+    analyze pg_temp.YYY;
+
+    insert into pg_temp.PLSPOHotel
+    select hs.RecID, hs.SpoID, hs.Hotel, hs.Room, hs.Accom, hs.Board, hs.CheckIn, hs.Night,
+           hs.Adult, hs.ChdAgeG1, hs.ChdAgeG2, hs.ChdAgeG3, hs.ChdAgeG4, hs.CreateDate,
+           hs.ProcID, hs.Adl, hs.EBed1, hs.EBed2, hs.ChdG1, hs.ChdG2, hs.ChdG3, hs.ChdG4,
+           s.RegDate, s.Agency, s.AgencyGrp, s.SaleResource, s.PasEBValid
+    from CatHotelSpo hs
+    join CatPriceSPO s on s.RecID = hs.SpoID
+    where hs.CatPackID = p_CatPackId and hs.Hotel = p_Hotel
+      and hs.CheckIn >= p_Beg and hs.CheckIn <= p_End
+      and hs.CreateDate <= p_Now and s.PriceListNo = p_CatPackId
+      and s.SaleBegDate <= p_Now and p_Now <= s.SaleEndDate
+      and s.ResBegDate <= hs.CheckIn and hs.CheckIn <= s.ResEndDate
+      and pg_temp.DayAllowed(s.ValDays, hs.CheckIn);
+    analyze pg_temp.PLSPOHotel;
+end
+$$;
+
+-- Fills XXX: one row per candidate and occupancy (fewer than 10 adults), numbered in line and
+-- occupancy order, with its label, child rule, kick-back rule, child extras, base price,
+-- early-booking base and percentages, and the values of its special offers (p_HasRoom,
+-- p_HasAccom, p_EBFlightValid and p_EBHotelValid as TourIndexOffers found them). The rules that
+-- can apply (EBTbl, YYY, PLSPOHotel) are looked up once per line, the hotel offers once per
+-- occupancy.
+create or replace function pg_temp.TourIndexPriceRows(
+  p_Hotel text, p_Today timestamp, p_Market text, p_HotelCountry integer, p_HotelCity integer,
+  p_AdlCap text, p_ChdCap text, p_HasRoom boolean, p_HasAccom boolean,
+  p_EBFlightValid smallint, p_EBHotelValid smallint)
+returns void
+language plpgsql volatile as $$
+begin
   insert into pg_temp.XXX (
     UKey, PriceListNo, Package, ARecNo, PRecNo, HAPRecID,
     Hotel, Room, Accom, Board, Adl, CheckIn, Night, Cur,
@@ -401,12 +367,12 @@ begin
            f.SupPer, f.EBOpt, f.Cur
     from (select distinct c.CheckIn from pg_temp.CandTbl c) d
     join HotelFeed f on f.Hotel = p_Hotel and f.BegDate <= d.CheckIn and d.CheckIn <= f.EndDate
-    join HotelSeason hs on hs.RecID = f.SeasonID and hs.Hotel = f.Hotel and hs.Market = v_Market
+    join HotelSeason hs on hs.RecID = f.SeasonID and hs.Hotel = f.Hotel and hs.Market = p_Market
     join HotelNetPrice n
       on n.SeasonID = f.SeasonID and n.Hotel = p_Hotel
      and n.BegDate <= d.CheckIn and d.CheckIn <= n.EndDate
     where f.Status = 1 and f.ForSale = 1
-      and f.SaleBegDate <= v_Today and v_Today <= f.SaleEndDate
+      and f.SaleBegDate <= p_Today and p_Today <= f.SaleEndDate
       and pg_temp.DayAllowed(f.AccomDays, d.CheckIn)
   ),
   KickBack as materialized (
@@ -421,7 +387,7 @@ begin
     where c.Night between coalesce(k.MinDay, 0) and coalesce(k.MaxDay, 999)
       and (coalesce(k.Room, '') = '' or k.Room = c.Room)
       and (coalesce(k.Board, '') = '' or k.Board = c.Board)
-    order by c.RecID, coalesce(k.Room, '') collate "C" desc, coalesce(k.Board, '') collate "C" desc,
+    order by c.RecID, k.Room collate "C" desc nulls last, k.Board collate "C" desc nulls last,
              k.CrtDate desc nulls last, k.RecID
   ),
   EBDays as materialized (
@@ -483,8 +449,8 @@ begin
      and coalesce(hap.ChdAgeG4, 0) = h.ChdAgeG4
     where c.PLSpoExists = 1
     order by c.RecID, hap.RecID, h.RegDate desc nulls last,
-             coalesce(h.Agency, '') collate "C" desc, coalesce(h.AgencyGrp, '') collate "C" desc,
-             coalesce(h.SaleResource, '') collate "C" desc, h.ProcID desc nulls last, h.RecID
+             h.Agency collate "C" desc nulls last, h.AgencyGrp collate "C" desc nulls last,
+             h.SaleResource collate "C" desc nulls last, h.ProcID desc nulls last, h.RecID
   ),
   Occupied as (
     select c.*, hap.RecID as HAPRecID, hap.Adult as HAdult,
@@ -540,7 +506,7 @@ begin
              u.K2 as Cnt2, u.K3 as Cnt3, u.K4 as Cnt4) g
   ),
   Extras as (
-    -- 6. The extra of each group: its rule prices at the positions its counted children take;
+    -- The extra of each group: its rule prices at the positions its counted children take;
     -- none for a hotel whose ChdCalcSale is neither 0 nor 1, nor for a group with upper age 0.
     select n.*,
            case when n.ChdCalcSale not in (0, 1) or n.ChdG1Age2 = 0 then 0::numeric
@@ -554,7 +520,7 @@ begin
     from Counted n
   ),
   Priced as (
-    -- 7. The base price; each group's child price takes its share of the extra (per child,
+    -- The base price; each group's child price takes its share of the extra (per child,
     -- stored with two places) and then holds the group's total.
     select e.*,
            round(case when e.HAdult < e.Adl then e.HAdult else e.Adl end * e.SaleAdl
@@ -586,19 +552,15 @@ begin
          q.HAdult, q.K1, q.K2, q.K3, q.K4,
          q.Market, q.PasEBValid, q.PLSpoExists, q.FlightClass,
          q.SaleBegDate, q.SaleEndDate, q.ResBegDate, q.ResEndDate, q.PLDepFlight,
-         q.HotCat, v_HotelCountry, v_HotelCity, q.HotChd,
+         q.HotCat, p_HotelCountry, p_HotelCity, q.HotChd,
          q.Base, q.Base,
          -- The occupancy label: "2 Adl+1 Chd(2.00-11.99)".
-         case when q.HAdult > 0 then q.HAdult::text || ' ' || v_AdlCap else '' end
-         || case when q.K1 > 0 and q.ChdG1Age2 > 0 then '+' || q.K1 || ' ' || v_ChdCap || '('
-                      || q.ChdG1Age1::text || '-' || q.ChdG1Age2::text || ')' else '' end
-         || case when q.K2 > 0 and q.ChdG2Age2 > 0 then '+' || q.K2 || ' ' || v_ChdCap || '('
-                      || q.ChdG2Age1::text || '-' || q.ChdG2Age2::text || ')' else '' end
-         || case when q.K3 > 0 and q.ChdG3Age2 > 0 then '+' || q.K3 || ' ' || v_ChdCap || '('
-                      || q.ChdG3Age1::text || '-' || q.ChdG3Age2::text || ')' else '' end
-         || case when q.K4 > 0 and q.ChdG4Age2 > 0 then '+' || q.K4 || ' ' || v_ChdCap || '('
-                      || q.ChdG4Age1::text || '-' || q.ChdG4Age2::text || ')' else '' end,
-         -- 8. The early-booking base, whole units (stored as the integer part).
+         case when q.HAdult > 0 then q.HAdult::text || ' ' || p_AdlCap else '' end
+         || pg_temp.ChdLabel(q.K1, p_ChdCap, q.ChdG1Age1, q.ChdG1Age2)
+         || pg_temp.ChdLabel(q.K2, p_ChdCap, q.ChdG2Age1, q.ChdG2Age2)
+         || pg_temp.ChdLabel(q.K3, p_ChdCap, q.ChdG3Age1, q.ChdG3Age2)
+         || pg_temp.ChdLabel(q.K4, p_ChdCap, q.ChdG4Age1, q.ChdG4Age2),
+         -- The early-booking base, whole units (stored as the integer part).
          case when q.PasEBValid = 'Y' then
            trunc(dbo.ufn_GetEBAmountPL(q.PriceListNo, q.ARecNo, q.PRecNo, q.HAPRecID, q.Adl,
                                        q.ChdG1Age1, q.ChdG1Age2, q.ChdG2Age1, q.ChdG2Age2,
@@ -606,7 +568,7 @@ begin
                                        q.HotelChdRecNo, q.ChdCalcSale, q.HAdult,
                                        q.K1, q.K2, q.K3, q.K4, 0, '', q.HotChd))
          else 0 end,
-         -- 9. The percentages: the first line's when it counts, with the last night it covers;
+         -- The percentages: the first line's when it counts, with the last night it covers;
          -- the second line's for the nights after it.
          case when e1.PasEBPer <> 0 and q.PasEBValid = 'Y' then e1.PasEBPer else 0 end,
          case when e1.PasEBPer <> 0 and q.PasEBValid = 'Y' and e2.PasEBPer <> 0 then e2.PasEBPer
@@ -614,7 +576,7 @@ begin
          case when e1.PasEBPer <> 0 and q.PasEBValid = 'Y' then e1.LineID else 0 end,
          case when e1.PasEBPer <> 0 and q.PasEBValid = 'Y' then e1.CinAccom else 0 end,
          case when e1.PasEBPer <> 0 and q.PasEBValid = 'Y' then e1.ResEnd end,
-         -- 10. The package offer of the row's key (none without a departure flight) and the
+         -- The package offer of the row's key (none without a departure flight) and the
          -- hotel offer of its occupancy.
          coalesce(y.SpoPer, 0),
          coalesce(y.AdlVal, 0) + coalesce(ho.Adl, 0),
@@ -643,8 +605,8 @@ begin
            + case when q.K4 > 0 then coalesce(ho.ChdG4, 0) else 0 end
          else 0 end,
          coalesce(y.PasEBValidFlight, 1), coalesce(ho.PasEBValid, 1),
-         case when y.CheckIn is not null then v_EBFlightValid else 1 end,
-         case when y.CheckIn is not null then v_EBHotelValid else 1 end,
+         case when y.CheckIn is not null then p_EBFlightValid else 1 end,
+         case when y.CheckIn is not null then p_EBHotelValid else 1 end,
          case when kb.CandID is null then 0 else 1 end, kb.PriceType, kb.CalcType, kb.AdlPrice,
          kb.SupPer, kb.EBOpt, kb.Cur, 0,
          q.HotSaleAdl, q.HotSaleExtBed1, q.HotSaleExtBed2
@@ -654,22 +616,25 @@ begin
   left join EBSecond e2 on e2.CandID = q.RecID
   left join pg_temp.YYY y
     on y.CheckIn = q.CheckIn and y.Night = q.Night and y.PLDepFlight = q.PLDepFlight
-   and y.Room = case when v_HasRoom then q.Room else '' end
-   and y.Accom = case when v_HasAccom then q.Accom else '' end
+   and y.Room = case when p_HasRoom then q.Room else '' end
+   and y.Accom = case when p_HasAccom then q.Accom else '' end
   left join HotelOffer ho on ho.CandID = q.RecID and ho.HAPRecID = q.HAPRecID
   order by q.ARecNo, q.PRecNo, q.HAPRecID;
   analyze pg_temp.XXX (RecID, HKB_Exists, PLSpoExists, PasEBPer, EBAmount);
+end
+$$;
 
+-- Applies the special offers, the kick-back and the early-booking discount to the rows of XXX
+-- they change (rates of the day p_Now).
+create or replace function pg_temp.TourIndexApplyRules(p_Now timestamp) returns void
+language plpgsql volatile as $$
+begin
   -- The kick-back rates, once per currency pair and market of the rows with a rule.
-  drop table if exists pg_temp.HKBRateTbl;
-  create temp table pg_temp.HKBRateTbl (
-    HKB_Cur varchar(10), Cur varchar(10), Market varchar(10), Rate numeric
-  ) on commit drop;
   insert into pg_temp.HKBRateTbl
-  select d.HKB_Cur, d.Cur, d.Market, dbo.ufn_Exchange(v_Now, d.HKB_Cur, d.Cur, 1, 1, d.Market)
+  select d.HKB_Cur, d.Cur, d.Market, dbo.ufn_Exchange(p_Now, d.HKB_Cur, d.Cur, 1, 1, d.Market)
   from (select distinct HKB_Cur, Cur, Market from pg_temp.XXX where HKB_Exists = 1) d;
 
-  -- 10 to 13 on the rows they change, in this order:
+  -- On the rows they change, in this order:
   --   offers: on a row of a package with offers one of whose values is not 0, the percentage
   --     (on the adult price and each price that is not 0), then the amounts (unless a
   --     percentage applied without a hotel offer), each stored with two places; then the offer
@@ -687,30 +652,26 @@ begin
       (select o.Adl, o.Ext1, o.Ext2, o.Chd1, o.Chd2, o.Chd3, o.Chd4, o.PLSpoExists, o.PasEBPer,
               case when k.Dropped then 0 else x.HKB_Exists end, k.Amount, k.Price, k.EBAmount,
               case when k.EBAmount > 0 and o.PasEBPer <> 0 and x.Night <> 0 then
+                -- One division over the summed shares, so that an exact half cent stays
+                -- exact until the price is stored with two places.
                 k.Price
                 - (k.EBAmount * o.PasEBPer * ((x.PEB_ResEndDate::date - x.CheckIn::date) + 1)
-                     / cast(x.Night as numeric(18,6)) / 100
                    + k.EBAmount * x.PasEBPer2
                      * ((x.CheckIn + (x.Night - 1) * interval '1 day')::date
-                        - x.PEB_ResEndDate::date)
-                     / cast(x.Night as numeric(18,6)) / 100)
+                        - x.PEB_ResEndDate::date))
+                  / (x.Night * 100)
               else k.Price end
        from (
          -- Offers.
          select case when not v.Active then x.SaleAdl
-                     when v.Amounts then p.Adl + x.SpoAdlVal else p.Adl end as Adl,
-                case when not v.Active then x.SaleExtBed1
-                     when v.Amounts and p.Ext1 <> 0 then p.Ext1 + x.SpoExtB1Val else p.Ext1 end as Ext1,
-                case when not v.Active then x.SaleExtBed2
-                     when v.Amounts and p.Ext2 <> 0 then p.Ext2 + x.SpoExtB2Val else p.Ext2 end as Ext2,
-                case when not v.Active then x.SaleChdG1
-                     when v.Amounts and p.Chd1 <> 0 then p.Chd1 + x.SpoChdGrp1Val else p.Chd1 end as Chd1,
-                case when not v.Active then x.SaleChdG2
-                     when v.Amounts and p.Chd2 <> 0 then p.Chd2 + x.SpoChdGrp2Val else p.Chd2 end as Chd2,
-                case when not v.Active then x.SaleChdG3
-                     when v.Amounts and p.Chd3 <> 0 then p.Chd3 + x.SpoChdGrp3Val else p.Chd3 end as Chd3,
-                case when not v.Active then x.SaleChdG4
-                     when v.Amounts and p.Chd4 <> 0 then p.Chd4 + x.SpoChdGrp4Val else p.Chd4 end as Chd4,
+                     when v.Amounts then pg_temp.OfferPct(x.SaleAdl, x.SpoPer) + x.SpoAdlVal
+                     else pg_temp.OfferPct(x.SaleAdl, x.SpoPer) end as Adl,
+                pg_temp.OfferPrice(x.SaleExtBed1, x.SpoPer, x.SpoExtB1Val, v.Mode) as Ext1,
+                pg_temp.OfferPrice(x.SaleExtBed2, x.SpoPer, x.SpoExtB2Val, v.Mode) as Ext2,
+                pg_temp.OfferPrice(x.SaleChdG1, x.SpoPer, x.SpoChdGrp1Val, v.Mode) as Chd1,
+                pg_temp.OfferPrice(x.SaleChdG2, x.SpoPer, x.SpoChdGrp2Val, v.Mode) as Chd2,
+                pg_temp.OfferPrice(x.SaleChdG3, x.SpoPer, x.SpoChdGrp3Val, v.Mode) as Chd3,
+                pg_temp.OfferPrice(x.SaleChdG4, x.SpoPer, x.SpoChdGrp4Val, v.Mode) as Chd4,
                 v.Active,
                 case when not v.Active then x.PLSpoExists
                      when x.SpoPer <> 0 or x.SpoAdlVal <> 0
@@ -730,28 +691,19 @@ begin
                   as EBAmount,
                 case when not v.Active then x.PasEBPer
                      else x.PasEBPer * x.PasEBValidFlight * x.PasEBValidHotel end as PasEBPer
-         from (select x.PLSpoExists = 1
-                      and (coalesce(x.SpoPer, 0) <> 0 or coalesce(x.SpoAdlVal, 0) <> 0
-                           or coalesce(x.SpoExtB1Val, 0) <> 0 or coalesce(x.SpoExtB2Val, 0) <> 0
-                           or coalesce(x.SpoChdGrp1Val, 0) <> 0 or coalesce(x.SpoChdGrp2Val, 0) <> 0
-                           or coalesce(x.SpoChdGrp3Val, 0) <> 0 or coalesce(x.SpoChdGrp4Val, 0) <> 0)
-                        as Active,
-                      x.SpoPer = 0 or x.SpoHotelTot <> 0 as Amounts) v
-         cross join (
-           select case when x.SpoPer <> 0 then round(x.SaleAdl * (1 + x.SpoPer / 100), 2)
-                       else x.SaleAdl end as Adl,
-                  case when x.SpoPer <> 0 and x.SaleExtBed1 <> 0
-                       then round(x.SaleExtBed1 * (1 + x.SpoPer / 100), 2) else x.SaleExtBed1 end as Ext1,
-                  case when x.SpoPer <> 0 and x.SaleExtBed2 <> 0
-                       then round(x.SaleExtBed2 * (1 + x.SpoPer / 100), 2) else x.SaleExtBed2 end as Ext2,
-                  case when x.SpoPer <> 0 and x.SaleChdG1 <> 0
-                       then round(x.SaleChdG1 * (1 + x.SpoPer / 100), 2) else x.SaleChdG1 end as Chd1,
-                  case when x.SpoPer <> 0 and x.SaleChdG2 <> 0
-                       then round(x.SaleChdG2 * (1 + x.SpoPer / 100), 2) else x.SaleChdG2 end as Chd2,
-                  case when x.SpoPer <> 0 and x.SaleChdG3 <> 0
-                       then round(x.SaleChdG3 * (1 + x.SpoPer / 100), 2) else x.SaleChdG3 end as Chd3,
-                  case when x.SpoPer <> 0 and x.SaleChdG4 <> 0
-                       then round(x.SaleChdG4 * (1 + x.SpoPer / 100), 2) else x.SaleChdG4 end as Chd4) p
+         from (select a.Active, a.Amounts,
+                      case when not a.Active then 0 when a.Amounts then 2 else 1 end as Mode
+               from (select x.PLSpoExists = 1
+                            and (coalesce(x.SpoPer, 0) <> 0 or coalesce(x.SpoAdlVal, 0) <> 0
+                                 or coalesce(x.SpoExtB1Val, 0) <> 0
+                                 or coalesce(x.SpoExtB2Val, 0) <> 0
+                                 or coalesce(x.SpoChdGrp1Val, 0) <> 0
+                                 or coalesce(x.SpoChdGrp2Val, 0) <> 0
+                                 or coalesce(x.SpoChdGrp3Val, 0) <> 0
+                                 or coalesce(x.SpoChdGrp4Val, 0) <> 0) as Active,
+                            x.SpoPer = 0 or x.SpoHotelTot <> 0 as Amounts) a
+               -- Kept apart, so that the offer prices read Mode as a value.
+               offset 0) v
        ) o
        cross join lateral (
          select case when o.Active then
@@ -794,13 +746,21 @@ begin
               or coalesce(x.SpoChdGrp3Val, 0) <> 0 or coalesce(x.SpoChdGrp4Val, 0) <> 0))
      or x.HKB_Exists = 1
      or (x.EBAmount > 0 and x.PasEBPer <> 0 and x.Night <> 0);
+end
+$$;
 
-  -- 14.
-  if exists (select 1 from pg_temp.XXX where PasEBPer > 0) then
-    v_hasEB := 1;
-  end if;
-
-  -- 15. The document: References, then the price rows as PriceList / Hotel / Room / Date /
+-- The document of the rows of XXX: References (the package's departure city p_DepCity and
+-- arrival city p_ArrCity, the hotel's city and country, names in market p_Market), then the price
+-- rows. Free of the characters that XML 1.0 forbids.
+create or replace function pg_temp.TourIndexDocument(
+  p_Market text, p_HotelCountry integer, p_HotelCity integer, p_DepCity integer,
+  p_ArrCity integer)
+returns text
+language plpgsql volatile as $$
+declare
+  v_Doc text;
+begin
+  -- The document: References, then the price rows as PriceList / Hotel / Room / Date /
   -- Price, a level's element starting where a value of it or of a level above changes from
   -- the previous row in price order.
   with Codes as materialized (
@@ -812,38 +772,25 @@ begin
            x.SaleBegDate, x.SaleEndDate, x.ResBegDate, x.ResEndDate, x.Cur, x.Hotel,
            x.HotelCountry, x.HotelCity, x.Room, x.Accom, x.Board, x.C1A1, x.C1A2, x.C2A1,
            x.C2A2, x.C3A1, x.C3A2, x.C4A1, x.C4A2, x.CheckIn, x.Night,
+           row(x.PriceListNo, x.Package, x.FlightClass, x.SaleBegDate, x.SaleEndDate,
+               x.ResBegDate, x.ResEndDate, x.Cur) as ListKey,
+           row(x.Hotel, x.HotelCountry, x.HotelCity) as HotelKey,
+           row(x.Room, x.Accom, x.Board, x.C1A1, x.C1A2, x.C2A1, x.C2A2, x.C3A1, x.C3A2, x.C4A1,
+               x.C4A2) as RoomKey,
+           row(x.CheckIn, x.Night) as DateKey,
            row_number() over (order by x.Hotel collate "C", x.Room collate "C",
                                        x.Accom collate "C", x.Board collate "C", x.CheckIn,
                                        x.Night, x.HAdult, x.C4, x.C3, x.C2, x.C1, x.RecID) as n
     from pg_temp.XXX x
   ),
   Marked as (
+    -- A level starts where its key or a key above differs from the previous row's (on the
+    -- first row, every level): one comparison of the key's values, NULL equal to NULL.
     select o.*,
-           lag(o.n) over w is null
-           or o.PriceListNo is distinct from lag(o.PriceListNo) over w
-           or o.Package is distinct from lag(o.Package) over w
-           or o.FlightClass is distinct from lag(o.FlightClass) over w
-           or o.SaleBegDate is distinct from lag(o.SaleBegDate) over w
-           or o.SaleEndDate is distinct from lag(o.SaleEndDate) over w
-           or o.ResBegDate is distinct from lag(o.ResBegDate) over w
-           or o.ResEndDate is distinct from lag(o.ResEndDate) over w
-           or o.Cur is distinct from lag(o.Cur) over w as NewList,
-           o.Hotel is distinct from lag(o.Hotel) over w
-           or o.HotelCountry is distinct from lag(o.HotelCountry) over w
-           or o.HotelCity is distinct from lag(o.HotelCity) over w as NewHotel,
-           o.Room is distinct from lag(o.Room) over w
-           or o.Accom is distinct from lag(o.Accom) over w
-           or o.Board is distinct from lag(o.Board) over w
-           or o.C1A1 is distinct from lag(o.C1A1) over w
-           or o.C1A2 is distinct from lag(o.C1A2) over w
-           or o.C2A1 is distinct from lag(o.C2A1) over w
-           or o.C2A2 is distinct from lag(o.C2A2) over w
-           or o.C3A1 is distinct from lag(o.C3A1) over w
-           or o.C3A2 is distinct from lag(o.C3A2) over w
-           or o.C4A1 is distinct from lag(o.C4A1) over w
-           or o.C4A2 is distinct from lag(o.C4A2) over w as NewRoom,
-           o.CheckIn is distinct from lag(o.CheckIn) over w
-           or o.Night is distinct from lag(o.Night) over w as NewDate
+           o.ListKey is distinct from lag(o.ListKey) over w as NewList,
+           o.HotelKey is distinct from lag(o.HotelKey) over w as NewHotel,
+           o.RoomKey is distinct from lag(o.RoomKey) over w as NewRoom,
+           o.DateKey is distinct from lag(o.DateKey) over w as NewDate
     from Ordered o
     window w as (order by o.n)
   ),
@@ -896,142 +843,237 @@ begin
              || case when t.EndList then '</PriceList>' else '' end,
              '' order by t.n) as Body
     from Tagged t
+  ),
+  Grouped as (
+    -- The rooms and the boards of the rows, each with its group (NULL when it has none).
+    select 8 as ListNo, 'Rooms' as List, r.Code, r.Name, dbo.FindLocalName(r.NameID, p_Market)
+             as LocalName,
+           g.Code as GrpCode, g.Name as GrpName, dbo.FindLocalName(g.NameID, p_Market)
+             as GrpLocalName
+    from (select distinct c.Room from Codes c) k
+    join Room r on r.Code = k.Room
+    left join GrpRoomDet d on d.Room = r.Code
+    left join GrpRoom g on g.Code = d.GrpCode
+    union all
+    select 10, 'Boards', b.Code, b.Name, dbo.FindLocalName(b.NameID, p_Market), g.Code, g.Name,
+           dbo.FindLocalName(g.NameID, p_Market)
+    from (select distinct c.Board from Codes c) k
+    join Board b on b.Code = k.Board
+    left join GrpBoardDet d on d.Board = b.Code
+    left join GrpBoard g on g.Code = d.GrpCode
+  ),
+  RefItems as (
+    -- The items of the reference lists, each with its list's name and number (the order in
+    -- which the document names the lists) and its place in the list.
+    select 1 as ListNo, 'Countries' as List, row_number() over (order by l.RecID) as Ord,
+           xmlelement(name "Country",
+             xmlattributes(l.RecID as "Country", dbo.FindLocalName(l.NameID, 'RU') as "Name",
+                           l.Name as "LatinName", l.Code as "Code")) as Item
+    from Location l
+    where l.RecID in (p_HotelCountry, dbo.GetCountry(p_DepCity), dbo.GetCountry(p_ArrCity))
+    union all
+    select 2, 'Cities', row_number() over (order by l.RecID),
+           xmlelement(name "City",
+             xmlattributes(l.RecID as "City", dbo.FindLocalName(l.NameID, 'RU') as "Name",
+                           l.Name as "LatinName", l.Code as "Code"))
+    from Location l
+    where l.RecID in (p_HotelCity, p_DepCity, p_ArrCity)
+    union all
+    select 3, 'Categories', row_number() over (order by c.Code collate "C", c.Name collate "C"),
+           xmlelement(name "Category",
+             xmlattributes(c.Code as "Category", c.Name as "Name", c.Name as "LatinName"))
+    from (select distinct hc.Code, hc.Name from HotelCat hc
+          where hc.Code in (select k.HotCat from Codes k)) c
+    union all
+    select 4, 'Hotels', row_number() over (order by h.Code collate "C", h.RecID),
+           xmlelement(name "Hotel",
+             xmlattributes(h.Code as "Hotel", dbo.FindLocalName(h.NameID, p_Market) as "Name",
+                           h.Name as "LatinName", k.HotelCountry as "Country",
+                           k.HotelCity as "City", h.Category as "Category"))
+    from (select distinct c.Hotel, c.HotelCountry, c.HotelCity from Codes c) k
+    join Hotel h on h.Code = k.Hotel
+    union all
+    select 5, 'Airlines',
+           row_number() over (order by a.AirLine collate "C", a.AirLineName collate "C"),
+           xmlelement(name "Airline",
+             xmlattributes(a.AirLine as "AirLine", a.AirLineName as "Name",
+                           a.LatinAirLineName as "LatinName", a.AirLineCarCode as "CarCode"))
+    from (select distinct f.AirLine, f.AirLineName, f.LatinAirLineName, f.AirLineCarCode
+          from pg_temp.Flights f) a
+    union all
+    select 6, 'Airports',
+           row_number() over (order by a.Airport collate "C", a.AirPortName collate "C"),
+           xmlelement(name "Airport",
+             xmlattributes(a.Airport as "Airport", a.AirPortName as "Name",
+                           a.LatinAirPortName as "LatinName", a.AirportCity as "City",
+                           a.AirportCityCode as "AirportCityCode",
+                           a.AirportCityName as "AirportCityName",
+                           a.AirportCityLatinName as "AirportCityLatinName"))
+    from (select distinct f.Airport, f.AirPortName, f.LatinAirPortName, f.AirportCity,
+                 f.AirportCityCode, f.AirportCityName, f.AirportCityLatinName
+          from pg_temp.Flights f) a
+    union all
+    select 7, 'Flights',
+           row_number() over (order by g.Flight collate "C", g.DepAir collate "C",
+                                       g.ArrAir collate "C", g.DepCity collate "C",
+                                       g.ArrCity collate "C", g.Direction collate "C"),
+           xmlelement(name "Flight",
+             xmlattributes(g.Flight as "Flight", g.DepAir as "DepAir", g.ArrAir as "ArrAir",
+                           g.DepCity as "DepCity", g.ArrCity as "ArrCity",
+                           g.Direction as "Direction"),
+             (select xmlelement(name "FlightTimes",
+                       xmlagg(xmlelement(name "FlightTime",
+                                xmlattributes(t.Date as "Date", t.DepTime as "DepTime",
+                                              t.ArrTime as "ArrTime"))
+                              order by t.Date, t.DepTime collate "C", t.ArrTime collate "C"))
+              from (select distinct f.Date, f.DepTime, f.ArrTime
+                    from pg_temp.Flights f where f.Flight = g.Flight) t
+              having count(*) > 0))
+    from (select distinct f.Flight, f.DepAir, f.ArrAir, f.DepCity, f.ArrCity, f.Direction
+          from pg_temp.Flights f) g
+    union all
+    select g.ListNo, g.List,
+           row_number() over (partition by g.ListNo
+                              order by g.Code collate "C", g.GrpCode collate "C" nulls first),
+           case when g.ListNo = 8 then
+             xmlelement(name "Room",
+               xmlattributes(g.Code as "Room", g.LocalName as "Name", g.Name as "LatinName",
+                             g.GrpCode as "RoomGroup", g.GrpLocalName as "RoomGroupName",
+                             g.GrpName as "RoomGroupLatinName"))
+           else
+             xmlelement(name "Board",
+               xmlattributes(g.Code as "Board", g.LocalName as "Name", g.Name as "LatinName",
+                             g.GrpCode as "BoardGroup", g.GrpLocalName as "BoardGroupName",
+                             g.GrpName as "BoardGroupLatinName"))
+           end
+    from Grouped g
+    union all
+    select 9, 'Accommodations', row_number() over (order by a.Code collate "C"),
+           xmlelement(name "Accommodation",
+             xmlattributes(a.Code as "Accom", dbo.FindLocalName(a.NameID, p_Market) as "Name",
+                           a.Name as "LatinName"))
+    from (select distinct c.Accom from Codes c) k
+    join RoomAccom a on a.Code = k.Accom
+  ),
+  ReferencesText as (
+    -- Each list's start tag before its first item and its end tag after its last; a list
+    -- without items is left out.
+    select string_agg(case when r.Ord = 1 then '<' || r.List || '>' else '' end
+                      || r.Item::text
+                      || case when r.Ord = r.Items then '</' || r.List || '>' else '' end,
+                      '' order by r.ListNo, r.Ord) as Body
+    from (select i.*, count(*) over (partition by i.ListNo) as Items from RefItems i) r
   )
   select '<PriceLists>'
-         || xmlelement(name "References",
-             (select xmlelement(name "Countries",
-                       xmlagg(xmlelement(name "Country",
-                                xmlattributes(l.RecID as "Country",
-                                              dbo.FindLocalName(l.NameID, 'RU') as "Name",
-                                              l.Name as "LatinName", l.Code as "Code"))
-                              order by l.RecID))
-              from Location l
-              where l.RecID in (v_HotelCountry, dbo.GetCountry(v_DepCity),
-                                dbo.GetCountry(v_ArrCity))
-              having count(*) > 0),
-             (select xmlelement(name "Cities",
-                       xmlagg(xmlelement(name "City",
-                                xmlattributes(l.RecID as "City",
-                                              dbo.FindLocalName(l.NameID, 'RU') as "Name",
-                                              l.Name as "LatinName", l.Code as "Code"))
-                              order by l.RecID))
-              from Location l
-              where l.RecID in (v_HotelCity, v_DepCity, v_ArrCity)
-              having count(*) > 0),
-             (select xmlelement(name "Categories",
-                       xmlagg(xmlelement(name "Category",
-                                xmlattributes(c.Code as "Category", c.Name as "Name",
-                                              c.Name as "LatinName"))
-                              order by c.Code collate "C", c.Name collate "C"))
-              from (select distinct hc.Code, hc.Name from HotelCat hc
-                    where hc.Code in (select k.HotCat from Codes k)) c
-              having count(*) > 0),
-             (select xmlelement(name "Hotels",
-                       xmlagg(xmlelement(name "Hotel",
-                                xmlattributes(h.Code as "Hotel",
-                                              dbo.FindLocalName(h.NameID, v_Market) as "Name",
-                                              h.Name as "LatinName", k.HotelCountry as "Country",
-                                              k.HotelCity as "City", h.Category as "Category"))
-                              order by h.Code collate "C", h.RecID))
-              from (select distinct c.Hotel, c.HotelCountry, c.HotelCity from Codes c) k
-              join Hotel h on h.Code = k.Hotel
-              having count(*) > 0),
-             (select xmlelement(name "Airlines",
-                       xmlagg(xmlelement(name "Airline",
-                                xmlattributes(a.AirLine as "AirLine", a.AirLineName as "Name",
-                                              a.LatinAirLineName as "LatinName",
-                                              a.AirLineCarCode as "CarCode"))
-                              order by a.AirLine collate "C", a.AirLineName collate "C"))
-              from (select distinct f.AirLine, f.AirLineName, f.LatinAirLineName,
-                           f.AirLineCarCode from pg_temp.Flights f) a
-              having count(*) > 0),
-             (select xmlelement(name "Airports",
-                       xmlagg(xmlelement(name "Airport",
-                                xmlattributes(a.Airport as "Airport", a.AirPortName as "Name",
-                                              a.LatinAirPortName as "LatinName",
-                                              a.AirportCity as "City",
-                                              a.AirportCityCode as "AirportCityCode",
-                                              a.AirportCityName as "AirportCityName",
-                                              a.AirportCityLatinName as "AirportCityLatinName"))
-                              order by a.Airport collate "C", a.AirPortName collate "C"))
-              from (select distinct f.Airport, f.AirPortName, f.LatinAirPortName, f.AirportCity,
-                           f.AirportCityCode, f.AirportCityName, f.AirportCityLatinName
-                    from pg_temp.Flights f) a
-              having count(*) > 0),
-             (select xmlelement(name "Flights",
-                       xmlagg(xmlelement(name "Flight",
-                                xmlattributes(g.Flight as "Flight", g.DepAir as "DepAir",
-                                              g.ArrAir as "ArrAir", g.DepCity as "DepCity",
-                                              g.ArrCity as "ArrCity", g.Direction as "Direction"),
-                                (select xmlelement(name "FlightTimes",
-                                          xmlagg(xmlelement(name "FlightTime",
-                                                   xmlattributes(t.Date as "Date",
-                                                                 t.DepTime as "DepTime",
-                                                                 t.ArrTime as "ArrTime"))
-                                                 order by t.Date, t.DepTime collate "C",
-                                                          t.ArrTime collate "C"))
-                                 from (select distinct f.Date, f.DepTime, f.ArrTime
-                                       from pg_temp.Flights f where f.Flight = g.Flight) t
-                                 having count(*) > 0))
-                              order by g.Flight collate "C", g.DepAir collate "C",
-                                       g.ArrAir collate "C", g.DepCity collate "C",
-                                       g.ArrCity collate "C", g.Direction collate "C"))
-              from (select distinct f.Flight, f.DepAir, f.ArrAir, f.DepCity, f.ArrCity,
-                           f.Direction from pg_temp.Flights f) g
-              having count(*) > 0),
-             (select xmlelement(name "Rooms",
-                       xmlagg(xmlelement(name "Room",
-                                xmlattributes(r.Code as "Room",
-                                              dbo.FindLocalName(r.NameID, v_Market) as "Name",
-                                              r.Name as "LatinName", g.Code as "RoomGroup",
-                                              dbo.FindLocalName(g.NameID, v_Market) as "RoomGroupName",
-                                              g.Name as "RoomGroupLatinName"))
-                              order by r.Code collate "C", g.Code collate "C" nulls first))
-              from (select distinct c.Room from Codes c) k
-              join Room r on r.Code = k.Room
-              left join GrpRoomDet d on d.Room = r.Code
-              left join GrpRoom g on g.Code = d.GrpCode
-              having count(*) > 0),
-             (select xmlelement(name "Accommodations",
-                       xmlagg(xmlelement(name "Accommodation",
-                                xmlattributes(a.Code as "Accom",
-                                              dbo.FindLocalName(a.NameID, v_Market) as "Name",
-                                              a.Name as "LatinName"))
-                              order by a.Code collate "C"))
-              from (select distinct c.Accom from Codes c) k
-              join RoomAccom a on a.Code = k.Accom
-              having count(*) > 0),
-             (select xmlelement(name "Boards",
-                       xmlagg(xmlelement(name "Board",
-                                xmlattributes(b.Code as "Board",
-                                              dbo.FindLocalName(b.NameID, v_Market) as "Name",
-                                              b.Name as "LatinName", g.Code as "BoardGroup",
-                                              dbo.FindLocalName(g.NameID, v_Market) as "BoardGroupName",
-                                              g.Name as "BoardGroupLatinName"))
-                              order by b.Code collate "C", g.Code collate "C" nulls first))
-              from (select distinct c.Board from Codes c) k
-              join Board b on b.Code = k.Board
-              left join GrpBoardDet d on d.Board = b.Code
-              left join GrpBoard g on g.Code = d.GrpCode
-              having count(*) > 0))::text
+         || coalesce('<References>' || (select b.Body from ReferencesText b) || '</References>',
+                     '<References/>')
          || coalesce((select p.Body from PriceListText p), '')
          || '</PriceLists>'
     into v_Doc;
+  return pg_temp.XmlSafe(v_Doc);
+end
+$$;
 
-  -- Characters that XML 1.0 forbids are removed from the finished text. PostgreSQL writes
-  -- U+FFFE and U+FFFF in attribute values as the references of their three UTF-8 bytes; those
-  -- go as well. The pass runs only when the text holds one of them.
-  if v_Doc ~ ('[' || chr(1) || '-' || chr(8) || chr(11) || chr(12) || chr(14) || '-' || chr(31)
-              || chr(65534) || chr(65535) || ']|&#xEF;&#xBF;&#xB[EF];') then
-    v_Doc := replace(replace(translate(v_Doc,
-               chr(1) || chr(2) || chr(3) || chr(4) || chr(5) || chr(6) || chr(7) || chr(8)
-               || chr(11) || chr(12) || chr(14) || chr(15) || chr(16) || chr(17) || chr(18)
-               || chr(19) || chr(20) || chr(21) || chr(22) || chr(23) || chr(24) || chr(25)
-               || chr(26) || chr(27) || chr(28) || chr(29) || chr(30) || chr(31) || chr(65534)
-               || chr(65535), ''),
-             '&#xEF;&#xBF;&#xBE;', ''), '&#xEF;&#xBF;&#xBF;', '');
+-- Prices every room, accommodation, board, check-in, stay and occupancy of hotel p_Hotel in
+-- package p_CatPackId and returns the document (NULL when nothing is priced) and hasEB (1 when a
+-- price carries an early-booking percentage). p_hasEB is the caller's in-out value; it is reset
+-- here.
+create or replace function pg_temp.TourIndexQry(
+  p_CatPackId integer, p_Hotel text, p_MinCheckIn timestamp, p_MaxCheckIn timestamp,
+  p_WithEB integer, p_LatestEB integer, p_hasEB integer)
+returns table (doc text, "hasEB" smallint)
+language plpgsql volatile
+-- Each statement here is planned for one call; with a large price table its costs would make
+-- the planner compile expressions, which takes longer than it saves.
+set jit = off
+-- Sorting and hashing the price table in memory.
+set work_mem = '64MB'
+as $$
+declare
+  v_Now timestamp := pg_temp.HbNow();
+  v_Today timestamp := dbo.DateOnly(pg_temp.HbNow());
+  v_Max timestamp;
+  v_Beg timestamp;
+  v_End timestamp;
+  v_hasEB smallint := 0;
+  v_Market varchar(10);
+  v_Operator varchar(10);
+  v_HolPack varchar(10);
+  v_PLSpoExists smallint;
+  v_DepCity integer;
+  v_ArrCity integer;
+  v_MaxAdl integer;
+  v_MaxChd integer;
+  v_MaxNight integer;
+  v_AdlCap text;
+  v_ChdCap text;
+  v_HotelCity integer;
+  v_HotelCountry integer;
+  v_HasRoom boolean := false;
+  v_HasAccom boolean := false;
+  v_EBFlightValid smallint := 1;
+  v_EBHotelValid smallint := 1;
+begin
+  -- The flights of the package must have been built on this connection; without them the call
+  -- fails before it changes anything.
+  perform 1 from pg_temp.Flights limit 1;
+
+  -- The window: a MaxCheckIn before today (or none) means every check-in of the next ten years;
+  -- one that ends today is that window.
+  v_Max := coalesce(p_MaxCheckIn, v_Now - interval '10 years');
+  if v_Max::date < v_Today::date then
+    v_Beg := v_Now - interval '10 years';
+    v_End := v_Now + interval '10 years';
+  else
+    v_Beg := p_MinCheckIn;
+    v_End := v_Max;
   end if;
 
-  return query select v_Doc, v_hasEB;
+  -- The package, the market's limits and captions.
+  select P.Market, P.Operator, P.HolPack, P.PLSpoExists, P.DepCity, P.ArrCity
+    into v_Market, v_Operator, v_HolPack, v_PLSpoExists, v_DepCity, v_ArrCity
+  from CatalogPack P where P.RecID = p_CatPackId;
+  select s.HbQM_XMLMaxAdl, s.HbQM_XMLMaxChd, s.HbQM_XMLMaxNight
+    into v_MaxAdl, v_MaxChd, v_MaxNight
+  from ParamSystem s where s.Market = v_Market;
+  select pr.PLAdlCap, pr.PLChdCap into v_AdlCap, v_ChdCap
+  from ParamPrice pr where pr.Market = v_Market;
+  v_AdlCap := coalesce(v_AdlCap, 'Adl');
+  v_ChdCap := coalesce(v_ChdCap, 'Chd');
+
+  perform pg_temp.TourIndexTables();
+  if not pg_temp.TourIndexCandidates(p_CatPackId, p_Hotel, v_Today, v_Beg, v_End, v_MaxAdl,
+                                     v_MaxChd, v_MaxNight) then
+    -- Nothing to price: the style-5 period row of exactly this window goes, no document.
+    delete from CatXMLExpDet d
+    where d.CatPackID = p_CatPackId and d.Hotel = p_Hotel and d.StyleNo = 5
+      and d.CheckIn1 = v_Beg and d.CheckIn2 = v_End;
+    return query select null::text, v_hasEB;
+    return;
+  end if;
+
+  select h.Location, dbo.GetCountry(h.Location) into v_HotelCity, v_HotelCountry
+  from Hotel h where h.Code = p_Hotel order by h.RecID limit 1;
+
+  if p_WithEB = 1 then
+    perform pg_temp.TourIndexEarlyBooking(p_Hotel, v_Today, p_LatestEB, v_Market, v_Operator,
+                                          v_HolPack);
+  end if;
+  if v_PLSpoExists = 1 then
+    select o.HasRoom, o.HasAccom, o.EBFlightValid, o.EBHotelValid
+      into v_HasRoom, v_HasAccom, v_EBFlightValid, v_EBHotelValid
+    from pg_temp.TourIndexOffers(p_CatPackId, p_Hotel, v_Now, v_Beg, v_End, v_HolPack) o;
+  end if;
+  perform pg_temp.TourIndexPriceRows(p_Hotel, v_Today, v_Market, v_HotelCountry, v_HotelCity,
+                                     v_AdlCap, v_ChdCap, v_HasRoom, v_HasAccom,
+                                     v_EBFlightValid, v_EBHotelValid);
+  perform pg_temp.TourIndexApplyRules(v_Now);
+
+  if exists (select 1 from pg_temp.XXX where PasEBPer > 0) then
+    v_hasEB := 1;
+  end if;
+  return query select pg_temp.TourIndexDocument(v_Market, v_HotelCountry, v_HotelCity,
+                                                v_DepCity, v_ArrCity),
+                      v_hasEB;
 end
 $$;

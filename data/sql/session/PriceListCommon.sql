@@ -1,0 +1,76 @@
+-- Session functions shared by the price-list templates (the pair searches, the bookkeeping and
+-- the price lists themselves). Installed into a session's temporary schema by the first template
+-- that names this script; called always as pg_temp.<name>.
+
+-- The start tag of an element that xmlelement built without content ("<Room a=\"1\"/>" gives
+-- "<Room a=\"1\">"): attribute values never hold a raw ">", so the text ends in "/>".
+create or replace function pg_temp.StartTag(p_Element xml) returns text
+language sql immutable as $$
+  select left(p_Element::text, -2) || '>'
+$$;
+
+-- Whether a day string (Monday first) allows a date.
+create or replace function pg_temp.DayAllowed(p_Days text, p_Date timestamp) returns boolean
+language sql immutable as $$
+  select substr(p_Days, extract(isodow from p_Date)::int, 1) = '1'
+$$;
+
+-- The sum of a child rule's prices of one age group at the positions p_First to
+-- p_First + p_Count - 1; 0 when the group counts no child or a position lies beyond the fourth.
+create or replace function pg_temp.ChdPositionSum(p_N1 numeric, p_N2 numeric, p_N3 numeric,
+                                                  p_N4 numeric, p_First integer,
+                                                  p_Count integer)
+returns numeric
+language sql immutable as $$
+  select case
+    when p_Count <= 0 or p_First + p_Count - 1 > 4 then 0::numeric
+    else case when p_First <= 1 then p_N1 else 0 end
+       + case when p_First <= 2 and p_First + p_Count - 1 >= 2 then p_N2 else 0 end
+       + case when p_First <= 3 and p_First + p_Count - 1 >= 3 then p_N3 else 0 end
+       + case when p_First + p_Count - 1 >= 4 then p_N4 else 0 end
+  end
+$$;
+
+-- A finished document without the characters that XML 1.0 forbids. PostgreSQL writes U+FFFE and
+-- U+FFFF in attribute values as the references of their three UTF-8 bytes; those go as well. The
+-- pass runs only when the text holds one of them, so a clean document is returned as it is.
+create or replace function pg_temp.XmlSafe(p_Doc text) returns text
+language plpgsql immutable as $$
+begin
+  if p_Doc ~ ('[' || chr(1) || '-' || chr(8) || chr(11) || chr(12) || chr(14) || '-' || chr(31)
+              || chr(65534) || chr(65535) || ']|&#xEF;&#xBF;&#xB[EF];') then
+    return replace(replace(translate(p_Doc,
+             chr(1) || chr(2) || chr(3) || chr(4) || chr(5) || chr(6) || chr(7) || chr(8)
+             || chr(11) || chr(12) || chr(14) || chr(15) || chr(16) || chr(17) || chr(18)
+             || chr(19) || chr(20) || chr(21) || chr(22) || chr(23) || chr(24) || chr(25)
+             || chr(26) || chr(27) || chr(28) || chr(29) || chr(30) || chr(31) || chr(65534)
+             || chr(65535), ''),
+           '&#xEF;&#xBF;&#xBE;', ''), '&#xEF;&#xBF;&#xBF;', '');
+  end if;
+  return p_Doc;
+end
+$$;
+
+-- The packages whose price list the back office is rebuilding: it holds the session advisory
+-- lock (class 1347175001, the package id, sub-id 2) in database p_DBName while it works, and the
+-- searches skip those packages.
+create or replace function pg_temp.BusyPackages(p_DBName text)
+returns table (CatPackID bigint)
+language sql stable as $$
+  select l.objid::bigint
+  from pg_locks l
+  where l.locktype = 'advisory' and l.classid = 1347175001 and l.objsubid = 2 and l.granted
+    and l.database = (select d.oid from pg_database d where d.datname = p_DBName)
+$$;
+
+-- The stay window of a package and hotel: the first and the last check-in of its active prices
+-- (one row; both NULL when it has none).
+create or replace function pg_temp.StayWindow(p_CatPackID integer, p_Hotel text)
+returns table (MinCheckIn timestamp, MaxCheckIn timestamp)
+language sql stable as $$
+  select min(pp.CheckIn), max(pp.CheckIn)
+  from CatPriceA pa
+  join CatPriceP pp on pp.CatPackID = pa.CatPackID and pp.PriceAID = pa.RecNo
+  where pa.CatPackID = p_CatPackID and pa.Hotel = p_Hotel
+    and (pa.Status is null or pa.Status = 1)
+$$;
