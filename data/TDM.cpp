@@ -106,7 +106,7 @@ void TDM::MSConnectionAfterConnect(db::Connection& /*Sender*/)
 
   if (SettingsIni) {
     const Status written = SettingsIni->WriteString(u"Start&Stop"_s, u"Start"_s,
-                                                    DateTimeToStr(QDateTime::currentDateTime()));
+                                                    DateTimeToStr(FHost ? FHost->Now() : QDateTime::currentDateTime()));
     if (!written && !SettingsIni->IsBroken())
       EventLog::Instance().Write(EventType::etWarning, kServiceName, written.Message());
   }

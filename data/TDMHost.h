@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // The main window as the data module sees it: what the data module's handlers read from it and
@@ -17,6 +18,9 @@ public:
 
   // Shows or hides the run-now button of a style after a post.
   virtual void SetRunNowButtonVisible(int /*Style*/, bool /*Visible*/) {}
+
+  // The time the data module stamps (the start time after a connect): the scheduler's clock.
+  virtual QDateTime Now() const { return QDateTime::currentDateTime(); }
 
   // Re-arms the timers of a style from its posted row.
   virtual void SetParams(const QString& /*TaskType*/, int /*Style*/) {}

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <any>
+#include <functional>
 
 class Clock;
 
@@ -53,4 +54,13 @@ struct RunSettings
 
   // The scheduler's clock (tests fix it). Outlives every worker.
   const Clock* WorkerClock = nullptr;
+
+  // The worker's way back to the main thread, callable from the worker's thread. AddLogLine and
+  // ClearLog go through one batched queue, so a clear stays in order with the lines around it;
+  // RequestRestart queues the program's restart. Empty outside the scheduler (tools, tests): the
+  // callers test them before use. The scheduler joins every worker before it frees what these
+  // reach.
+  std::function<void(const QString& line)> AddLogLine;
+  std::function<void()> ClearLog;
+  std::function<void()> RequestRestart;
 };

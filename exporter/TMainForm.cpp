@@ -118,9 +118,15 @@ TMainForm::TMainForm(QString homeFolder, const Clock& clock, TimerService& timer
 
 TMainForm::~TMainForm()
 {
-  // Timers first: nothing may launch while the workers below are waited for.
+  // The order matters. Timers first: nothing may launch while the workers are waited for. Then
+  // every worker is joined, slots and pool: a worker still running posts its log lines into the
+  // pending buffer and its lock, and its end is queued to this object, so no worker may outlive
+  // them. The members are destroyed only after that; the ends queued meanwhile are dropped with
+  // this object.
   FStyleTimers.clear();
   FTimerSQL.reset();
+  FSlots.clear();
+  FPool.clear();
 }
 
 void TMainForm::CreateTimers()
@@ -187,35 +193,45 @@ bool TMainForm::IsRunNowVisible(const QString& Caption) const
 
 void TMainForm::AddLogLine(const QString& line)
 {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app && QThread::currentThread() != app->thread()) {
-    // Lines of workers gather in a buffer that one queued call empties: a busy worker costs the
-    // main loop one event per batch, not one per line.
-    bool first = false;
-    {
-      std::lock_guard<std::mutex> guard(FPendingLinesLock);
-      first = FPendingLines.isEmpty();
-      FPendingLines.push_back(line);
-    }
-    if (first)
-      QMetaObject::invokeMethod(this, [this] { FlushLogLines(); }, Qt::QueuedConnection);
+  if (PostFromWorker(line))
     return;
-  }
   if (FHasWindow)
     Q_EMIT LogLine(line);
   else
     EventLog::Instance().Write(EventType::etInformation, kServiceName, line);
 }
 
-void TMainForm::FlushLogLines()
+bool TMainForm::PostFromWorker(std::optional<QString> entry)
 {
-  QStringList lines;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread())
+    return false;
+  // Lines of workers gather in a buffer that one queued call empties: a busy worker costs the
+  // main loop one event per batch, not one per line.
+  bool first = false;
   {
     std::lock_guard<std::mutex> guard(FPendingLinesLock);
-    lines.swap(FPendingLines);
+    first = FPendingLines.empty();
+    FPendingLines.push_back(std::move(entry));
   }
-  for (const QString& line : lines)
-    AddLogLine(line);
+  if (first)
+    QMetaObject::invokeMethod(this, [this] { FlushLogLines(); }, Qt::QueuedConnection);
+  return true;
+}
+
+void TMainForm::FlushLogLines()
+{
+  std::vector<std::optional<QString>> entries;
+  {
+    std::lock_guard<std::mutex> guard(FPendingLinesLock);
+    entries.swap(FPendingLines);
+  }
+  for (const std::optional<QString>& entry : entries) {
+    if (entry)
+      AddLogLine(*entry);
+    else
+      ClearLog();
+  }
 }
 
 void TMainForm::FormShow()
@@ -233,7 +249,8 @@ void TMainForm::FormShow()
 
 void TMainForm::ClearLog()
 {
-  Q_EMIT LogCleared();
+  if (!PostFromWorker(std::nullopt))
+    Q_EMIT LogCleared();
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -641,7 +658,8 @@ void TMainForm::StartWorker(const TLauncher& launcher, const TWorkerClass& worke
   const TRunVariant variant = launcher.Variant;
   // The previous worker of the class has finished (MayStart); replacing it joins its thread.
   FSlots[launcher.ClassName] = std::make_unique<TWorkerThread>(
-      launcher.ClassName, std::move(worker), [this, style, variant] { RunEnded(style, variant); });
+      launcher.ClassName, std::move(worker), [this, style, variant] { RunEnded(style, variant); },
+      this);
 }
 
 void TMainForm::RunEnded(int Style, TRunVariant Variant)
@@ -686,7 +704,7 @@ void TMainForm::LaunchPool(const TLauncher& launcher, const TJobRow& row)
     const int workerNumber = number;
     auto thread = std::make_unique<TWorkerThread>(
         launcher.ClassName, std::move(worker),
-        [this, workerNumber, holder] { PoolWorkerEnded(workerNumber, *holder); });
+        [this, workerNumber, holder] { PoolWorkerEnded(workerNumber, *holder); }, this);
     *holder = thread.get();
     FPool.push_back(std::move(thread));
     // Counted at once, so the count rises before any end can be handled.
@@ -790,6 +808,13 @@ RunSettings TMainForm::MakeRunSettings(const QString& ClassName, int Style, bool
   settings.XmlImageFilesPath = XmlImageFilesPath;
   settings.XmlImageFilesUrl = XmlImageFilesUrl;
   settings.WorkerClock = &FClock;
+  // The form outlives every worker: its destructor joins them first.
+  TMainForm* form = const_cast<TMainForm*>(this);
+  settings.AddLogLine = [form](const QString& line) { form->AddLogLine(line); };
+  settings.ClearLog = [form] { form->ClearLog(); };
+  settings.RequestRestart = [form] {
+    QMetaObject::invokeMethod(form, [form] { form->Restart(); }, Qt::QueuedConnection);
+  };
   return settings;
 }
 

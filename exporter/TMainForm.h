@@ -104,8 +104,10 @@ public:
   void SetCustomRecID(const QString& CustomRecID) override;
   bool isLoad() const override { return FIsLoad; }
   void SetRunNowButtonVisible(int Style, bool Visible) override;
+  QDateTime Now() const override { return FClock.Now(); }
 
-  // A progress line for the log view (any thread). Headless it goes to the event log.
+  // A progress line for the log view (any thread). Headless it goes to the event log. ClearLog
+  // from a worker thread goes through the same batched queue as the lines.
   void AddLogLine(const QString& line);
   void ClearLog();
 
@@ -178,6 +180,8 @@ private:
   void RunEnded(int Style, TRunVariant Variant);
   void PoolWorkerEnded(int WorkerNumber, TWorkerThread* thread);
   void ShutDownOnMainThread();
+  // From a worker thread: queues the entry (a line, or a clear) and returns true.
+  bool PostFromWorker(std::optional<QString> entry);
   void FlushLogLines();
   const TLauncher* FindLauncher(int Style, TRunVariant Variant) const;
 
@@ -204,6 +208,7 @@ private:
   bool FRestarted = false;
   bool FSaveLastRunFailed = false;
   QString FLastCompletionError;
+  // Lines (and clears: an empty optional) of workers waiting for the main thread.
   std::mutex FPendingLinesLock;
-  QStringList FPendingLines;
+  std::vector<std::optional<QString>> FPendingLines;
 };

@@ -167,6 +167,26 @@ TEST_F(TMainFormTest, PostDuringARunNeitherStartsASecondWorkerNorWaits)
   EXPECT_FALSE(FForm->Timer(1, TRunVariant::rvEarlyBooking).Enabled());
 }
 
+TEST_F(TMainFormTest, WorkerPostingLinesWhileTheFormIsDestroyedEndsBeforeTheFormIsGone)
+{
+  Start();
+  ActivateStyle1();
+  FWorkers.Next = TestWorker::postLines;
+  Advance(5 * 60000);
+  ASSERT_EQ(StartedClasses().size(), 1u);
+  // The worker starts posting when the destructor stops the first timer, and posts on while the
+  // form is being destroyed.
+  FTimers.OnTimerDestroyed = [this] {
+    FTimers.OnTimerDestroyed = nullptr;
+    ReleaseWorkers();
+  };
+  FForm.reset();
+  // Whatever the worker queued for the form (its lines, its end) went with it.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FLog.Count(u"line 1"_s), 0) << FLog.Text();
+}
+
 TEST_F(TMainFormTest, ClassWithoutAWorkerStopsBeforeCreatingIt)
 {
   FRegistry.clear();
@@ -228,6 +248,8 @@ TEST_F(TMainFormTest, ShutdownStopsEveryTimerAndClosesTheGate)
   FForm->RunNow(u"PEB TourIndex"_s);
   Advance(24 * 3600 * 1000LL);
   EXPECT_TRUE(StartedClasses().empty());
+  // Both stamps come from the scheduler's clock.
+  EXPECT_TRUE(FHome.Read(u"HbDataProvider.INI"_s).contains("Start=15.01.2030 06:00"));
   EXPECT_TRUE(FHome.Read(u"HbDataProvider.INI"_s).contains("Stop=15.01.2030 06:00"));
   EXPECT_TRUE(FExits.empty());  // service mode: the host ends the loop
 }
