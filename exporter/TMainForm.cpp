@@ -550,23 +550,51 @@ bool TMainForm::MayStart(const TLauncher& launcher, bool fromButton) const
   return false;
 }
 
-bool TMainForm::DueNow(const TLauncher& launcher, const QTime& time,
-                       const std::vector<QDateTime>& ticks)
+bool TMainForm::IsDaily(const TLauncher& launcher)
 {
-  // The daily test looks at the minute each tick fell due in; a launcher that started from a
-  // tick of a date and minute does not start again in it (the clock set back, or the hour that
-  // repeats when summer time ends).
+  return launcher.Kind == TLaunchKind::lkEarlyBooking || launcher.Kind == TLaunchKind::lkDaily;
+}
+
+void TMainForm::NoteDailyTicks(const TLauncher& launcher, const QTime& time,
+                               const std::vector<QDateTime>& ticks)
+{
+  // The daily test looks at the minute each tick fell due in. A date whose run has started never
+  // becomes due again (the clock set back, or the hour that repeats when summer time ends).
   for (const QDateTime& tick : ticks) {
     if (tick.time().hour() != time.hour() || tick.time().minute() != time.minute())
       continue;
-    const QDateTime minute(tick.date(), QTime(tick.time().hour(), tick.time().minute()));
     const auto started = FDailyStarted.find(&launcher);
-    if (started != FDailyStarted.end() && started->second == minute)
-      continue;
-    FDailyStarted[&launcher] = minute;
-    return true;
+    if (started == FDailyStarted.end() || started->second != tick.date())
+      FDailyDue[&launcher] = tick.date();
   }
-  return false;
+}
+
+bool TMainForm::TakeDailyDue(const TLauncher& launcher)
+{
+  // A due run waits for the gate for the rest of its day; it is taken (and the date recorded)
+  // whether or not the checks after it let it start.
+  const auto due = FDailyDue.find(&launcher);
+  if (due == FDailyDue.end())
+    return false;
+  const QDate date = due->second;
+  FDailyDue.erase(due);
+  if (date != FClock.Now().date())
+    return false;
+  FDailyStarted[&launcher] = date;
+  return true;
+}
+
+QTime TMainForm::DailyTime(const TJobRow& row)
+{
+  // An empty time counts as midnight.
+  return row.Values[fiPEBExportTime].isValid() ? row.PEBExportTime() : QTime(0, 0);
+}
+
+void TMainForm::LaunchDueDaily()
+{
+  for (const TLauncher& launcher : Launchers())
+    if (FDailyDue.contains(&launcher) && MayStart(launcher, false))
+      Launch(launcher, nullptr, false);
 }
 
 void TMainForm::CopyFields(int Style, const TJobRow& row, bool copyErrMail)
@@ -589,8 +617,13 @@ void TMainForm::CopyFields(int Style, const TJobRow& row, bool copyErrMail)
 void TMainForm::Launch(const TLauncher& launcher, const std::vector<QDateTime>* dueTicks,
                        bool fromButton)
 {
-  if (!MayStart(launcher, fromButton))
+  if (!MayStart(launcher, fromButton)) {
+    // A daily minute that finds the gate closed is kept: the run starts once the gate opens.
+    if (IsDaily(launcher) && dueTicks && !FShutDown && !FStartupIncomplete)
+      if (const std::optional<TJobRow> row = DM->MemXMLExport.RowOfStyle(launcher.Style))
+        NoteDailyTicks(launcher, DailyTime(*row), *dueTicks);
     return;
+  }
   // Run-now buttons skip the warm-up.
   if (launcher.WarmUp && !fromButton)
     WarmUpForXML();
@@ -610,17 +643,23 @@ void TMainForm::Launch(const TLauncher& launcher, const std::vector<QDateTime>* 
         FormShow();
       if (fields.XMLPEB != 1 || !row->Values[fiPEBExportTime].isValid())
         return;
-      if (!fromButton && !DueNow(launcher, row->PEBExportTime(), *dueTicks))
-        return;
+      if (!fromButton) {
+        if (dueTicks)
+          NoteDailyTicks(launcher, row->PEBExportTime(), *dueTicks);
+        if (!TakeDailyDue(launcher))
+          return;
+      }
       if (fields.XMLFilePath.isEmpty())
         return;
       break;
     }
     case TLaunchKind::lkDaily: {
-      // An empty time counts as midnight.
-      const QTime time = row->Values[fiPEBExportTime].isValid() ? row->PEBExportTime() : QTime(0, 0);
-      if (!fromButton && !DueNow(launcher, time, *dueTicks))
-        return;
+      if (!fromButton) {
+        if (dueTicks)
+          NoteDailyTicks(launcher, DailyTime(*row), *dueTicks);
+        if (!TakeDailyDue(launcher))
+          return;
+      }
       if (launcher.Style != 11 && fields.XMLFilePath.isEmpty())
         return;
       break;
@@ -666,6 +705,7 @@ void TMainForm::RunEnded(int Style, TRunVariant Variant)
 {
   FRunning[{Style, Variant}] = false;
   ApplyRowRulesOfStyle(Style);
+  LaunchDueDaily();
 }
 
 void TMainForm::LaunchPool(const TLauncher& launcher, const TJobRow& row)
@@ -748,6 +788,7 @@ void TMainForm::DecThreadCount(int WorkerNumber, bool Started)
     FPoolStyle = 0;
     ApplyRowRulesOfStyle(5);
     ApplyRowRulesOfStyle(10);
+    LaunchDueDaily();
   }
 }
 

@@ -174,7 +174,16 @@ private:
   bool MayStart(const TLauncher& launcher, bool fromButton) const;
   void Launch(const TLauncher& launcher, const std::vector<QDateTime>* dueTicks, bool fromButton);
   void LaunchPool(const TLauncher& launcher, const TJobRow& row);
-  bool DueNow(const TLauncher& launcher, const QTime& time, const std::vector<QDateTime>& ticks);
+  // The daily runs (early booking, styles 8, 9 and 11's daily run): a tick in the row's minute
+  // makes the date due, once per date; a due date is taken by the first launch the gate lets
+  // through that day.
+  static bool IsDaily(const TLauncher& launcher);
+  static QTime DailyTime(const TJobRow& row);
+  void NoteDailyTicks(const TLauncher& launcher, const QTime& time,
+                      const std::vector<QDateTime>& ticks);
+  bool TakeDailyDue(const TLauncher& launcher);
+  // Launches the due daily runs that the gate now lets through (after a run's end).
+  void LaunchDueDaily();
   void CopyFields(int Style, const TJobRow& row, bool copyErrMail);
   void StartWorker(const TLauncher& launcher, const TWorkerClass& workerClass, RunSettings settings);
   void RunEnded(int Style, TRunVariant Variant);
@@ -198,7 +207,8 @@ private:
   std::map<QString, std::unique_ptr<TWorkerThread>> FSlots;
   std::vector<std::unique_ptr<TWorkerThread>> FPool;
   int FPoolStyle = 0;
-  std::map<const TLauncher*, QDateTime> FDailyStarted;
+  std::map<const TLauncher*, QDate> FDailyDue;
+  std::map<const TLauncher*, QDate> FDailyStarted;
   std::map<QString, bool> FButtons;
 
   bool FShutDown = false;

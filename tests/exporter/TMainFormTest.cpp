@@ -138,6 +138,47 @@ TEST_F(TMainFormTest, EarlyBookingNeedsItsFlagTimeAndFolderAndNoRunOfTheStyle)
   }
 }
 
+TEST_F(TMainFormTest, DailyRunThatFindsTheGateClosedStartsOnceWhenItOpensThatDayOnly)
+{
+  struct Case
+  {
+    const char* name;
+    qint64 normalRunMs;  // from 06:30, the normal run's start
+    int earlyRunsAtItsEnd;
+  };
+  for (const Case& c : {Case{"the normal run ends at 06:40", 10 * 60000, 1},
+                        Case{"the normal run ends after midnight", 18 * 3600 * 1000LL, 0}}) {
+    FClock.SetWall(At(6, 25));
+    Start();
+    ActivateStyle1(QTime(6, 31));
+    FWorkers.Next = TestWorker::block;
+    Advance(5 * 60000);  // 06:30: the normal run starts and holds the gate over 06:31
+    ASSERT_EQ(StartedClasses(), std::vector<QString>{u"TPriceListXMLStyle1"_s}) << c.name;
+    FWorkers.Next = TestWorker::endAtOnce;
+    Advance(c.normalRunMs);
+    ReleaseWorkers();
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsRunning(1, TRunVariant::rvNormal); }));
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsRunning(1, TRunVariant::rvEarlyBooking); }));
+    auto earlyRuns = [&] {
+      const std::vector<QString> started = StartedClasses();
+      return std::count(started.begin(), started.end(), u"TPriceListXMLStyleEB1"_s);
+    };
+    EXPECT_EQ(earlyRuns(), c.earlyRunsAtItsEnd) << c.name;
+    // Up to the end of that day one run in all; the next day's minute brings one more.
+    const QDateTime now = FClock.Now();
+    const QDateTime nextDay(now.date().addDays(1), QTime(6, 35));
+    Advance(now.msecsTo(QDateTime(now.date(), QTime(23, 59))));
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(1); }));
+    EXPECT_EQ(earlyRuns(), 1) << c.name;
+    Advance(FClock.Now().msecsTo(nextDay));
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(1); }));
+    EXPECT_EQ(earlyRuns(), 2) << c.name;
+    FForm.reset();
+    FWorkers.Release = false;
+    FWorkers.Started.clear();
+  }
+}
+
 TEST_F(TMainFormTest, PostDuringARunNeitherStartsASecondWorkerNorWaits)
 {
   Start();
