@@ -332,8 +332,9 @@ void TMainForm::AppInitialize(bool FromService)
     }
   }
 
-  // Step 12. isLoad keeps the data module's post handlers quiet while the table is built; it is
-  // cleared however this ends, since left set it would mute every later post.
+  // The job table, the client switches and the parameter table. isLoad keeps the data module's
+  // post handlers quiet while the table is built; it is cleared however this ends, since left
+  // set it would mute every later post.
   {
     FIsLoad = true;
     const ScopeExit clearAtEnd([this] { FIsLoad = false; });
@@ -407,7 +408,8 @@ void TMainForm::TimerSQLTimer()
 
 void TMainForm::CompleteStartup()
 {
-  // The unfinished parts of step 12, in order, then the timers; the loaded job table stays.
+  // The start-up's unfinished part (the client switches, then the parameter table), then the
+  // timers; the job table loaded at the start stays.
   FIsLoad = true;
   const ScopeExit clearAtEnd([this] { FIsLoad = false; });
   ApplyClientSwitches();

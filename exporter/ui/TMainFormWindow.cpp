@@ -181,9 +181,15 @@ void TMainFormWindow::AppCloseButClick()
   const qint16 answer = ShowAppMessage(u"Harbora XML Export will be shut down!\rAre you sure?"_s, 4, 2);
   if (answer != mrYes)
     return;
-  // A confirmed close posts the pending edit first, then ends the program.
-  if (FModel)
-    FModel->Post();
+  // A confirmed close posts the pending edit first, then ends the program. A post whose save
+  // fails shows the error and keeps the program running: ending now would lose the edit.
+  if (FModel) {
+    const Status posted = FModel->Post();
+    if (!posted) {
+      ShowAppMessage(posted.Message(), 3, 1);
+      return;
+    }
+  }
   FClosing = true;
   FForm.ShutDownExport();
 }
