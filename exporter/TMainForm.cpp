@@ -310,15 +310,19 @@ void TMainForm::AppInitialize(bool FromService)
 
   const auto auth1 = static_cast<qint16>(DM->Authentication);
   const auto auth2 = static_cast<qint16>(DM->Authentication2);
-  if (!DM->Check_Server(DM->ServerName, DM->DataBaseName, auth1)) {
+  bool mainReached = DM->Check_Server(DM->ServerName, DM->DataBaseName, auth1);
+  if (!mainReached) {
     if (FFromService)
       LogServiceError(u"Connection error for general."_s);
     else
       FInitUi->ConnectionFailed(*this);
     SQLChk = true;
+    // On the desktop the person may have mended the settings: the main connection is checked
+    // once more. The service's retry timer checks again later.
+    if (!FFromService)
+      mainReached = DM->Check_Server(DM->ServerName, DM->DataBaseName, auth1);
   }
-  if (DM->Check_Server(DM->ServerName, DM->DataBaseName, auth1) &&
-      DM->Check_Server2(DM->ServerName2, DM->DataBaseName2, auth2))
+  if (mainReached && DM->Check_Server2(DM->ServerName2, DM->DataBaseName2, auth2))
     SQLChk = false;
 
   if (DM->SettingsIni) {
@@ -514,14 +518,25 @@ Status TMainForm::XMLSaveButClick(int EditedStyle,
   return saved;
 }
 
-void TMainForm::WarmUpForXML()
+bool TMainForm::WarmUpForXML()
 {
   if (!isFirstXML)
-    return;
+    return true;
+  // One failed warm-up serves every launcher of the same tick: the launchers that follow within
+  // the hold skip their launch without asking the server again.
+  if (FWarmUpFailedAt && FClock.MonotonicMs() - *FWarmUpFailedAt < kFailedWarmUpHoldMs)
+    return false;
   QByteArray scratch;
-  DM->TQry.ExecuteXml(scratch);
+  try {
+    DM->TQry.ExecuteXml(scratch);
+  } catch (...) {
+    FWarmUpFailedAt = FClock.MonotonicMs();
+    throw;
+  }
+  FWarmUpFailedAt.reset();
   if (!scratch.isEmpty())
     isFirstXML = false;
+  return true;
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -586,10 +601,15 @@ bool TMainForm::TakeDailyDue(const TLauncher& launcher)
   return true;
 }
 
-QTime TMainForm::DailyTime(const TJobRow& row)
+std::optional<QTime> TMainForm::DailyTime(const TLauncher& launcher, const TJobRow& row)
 {
-  // An empty time counts as midnight.
-  return row.Values[fiPEBExportTime].isValid() ? row.PEBExportTime() : QTime(0, 0);
+  if (row.Values[fiPEBExportTime].isValid())
+    return row.PEBExportTime();
+  // An early-booking run without a time never runs; for the other daily runs an empty time
+  // counts as midnight.
+  if (launcher.Kind == TLaunchKind::lkEarlyBooking)
+    return std::nullopt;
+  return QTime(0, 0);
 }
 
 void TMainForm::LaunchDueDaily()
@@ -619,16 +639,17 @@ void TMainForm::CopyFields(int Style, const TJobRow& row, bool copyErrMail)
 void TMainForm::Launch(const TLauncher& launcher, const std::vector<QDateTime>* dueTicks,
                        bool fromButton)
 {
-  if (!MayStart(launcher, fromButton)) {
-    // A daily minute that finds the gate closed is kept: the run starts once the gate opens.
-    if (IsDaily(launcher) && dueTicks && !FShutDown && !FStartupIncomplete)
-      if (const std::optional<TJobRow> row = DM->MemXMLExport.RowOfStyle(launcher.Style))
-        NoteDailyTicks(launcher, DailyTime(*row), *dueTicks);
+  // A daily minute is noted before the gate and the warm-up: when either stops the launch, the
+  // run starts at the first launch they let through that day.
+  if (IsDaily(launcher) && dueTicks && !FShutDown && !FStartupIncomplete)
+    if (const std::optional<TJobRow> row = DM->MemXMLExport.RowOfStyle(launcher.Style))
+      if (const std::optional<QTime> time = DailyTime(launcher, *row))
+        NoteDailyTicks(launcher, *time, *dueTicks);
+  if (!MayStart(launcher, fromButton))
     return;
-  }
   // Run-now buttons skip the warm-up.
-  if (launcher.WarmUp && !fromButton)
-    WarmUpForXML();
+  if (launcher.WarmUp && !fromButton && !WarmUpForXML())
+    return;
   const std::optional<TJobRow> row = DM->MemXMLExport.RowOfStyle(launcher.Style);
   if (!row)
     return;
@@ -645,23 +666,15 @@ void TMainForm::Launch(const TLauncher& launcher, const std::vector<QDateTime>* 
         FormShow();
       if (fields.XMLPEB != 1 || !row->Values[fiPEBExportTime].isValid())
         return;
-      if (!fromButton) {
-        if (dueTicks)
-          NoteDailyTicks(launcher, row->PEBExportTime(), *dueTicks);
-        if (!TakeDailyDue(launcher))
-          return;
-      }
+      if (!fromButton && !TakeDailyDue(launcher))
+        return;
       if (fields.XMLFilePath.isEmpty())
         return;
       break;
     }
     case TLaunchKind::lkDaily: {
-      if (!fromButton) {
-        if (dueTicks)
-          NoteDailyTicks(launcher, DailyTime(*row), *dueTicks);
-        if (!TakeDailyDue(launcher))
-          return;
-      }
+      if (!fromButton && !TakeDailyDue(launcher))
+        return;
       if (launcher.Style != 11 && fields.XMLFilePath.isEmpty())
         return;
       break;

@@ -81,8 +81,10 @@ public:
   // The Save button: posts a pending edit through the data module, then saves.
   Status XMLSaveButClick(int EditedStyle = 0,
                          std::vector<std::pair<TJobFieldIndex, QVariant>> Edits = {});
-  // The warm-up query while isFirstXML is true; raises when it fails.
-  void WarmUpForXML();
+  // The warm-up query while isFirstXML is true; raises when it fails. False (without asking the
+  // server) while a failure of the last kFailedWarmUpHoldMs holds: the launch is skipped.
+  bool WarmUpForXML();
+  static constexpr qint64 kFailedWarmUpHoldMs = 30000;
 
   // A pool worker started (started true) or ended.
   void DecThreadCount(int WorkerNumber, bool Started);
@@ -178,7 +180,7 @@ private:
   // makes the date due, once per date; a due date is taken by the first launch the gate lets
   // through that day.
   static bool IsDaily(const TLauncher& launcher);
-  static QTime DailyTime(const TJobRow& row);
+  static std::optional<QTime> DailyTime(const TLauncher& launcher, const TJobRow& row);
   void NoteDailyTicks(const TLauncher& launcher, const QTime& time,
                       const std::vector<QDateTime>& ticks);
   bool TakeDailyDue(const TLauncher& launcher);
@@ -218,6 +220,7 @@ private:
   bool FRestarted = false;
   bool FSaveLastRunFailed = false;
   QString FLastCompletionError;
+  std::optional<qint64> FWarmUpFailedAt;  // monotonic ms of the last failed warm-up
   // Lines (and clears: an empty optional) of workers waiting for the main thread.
   std::mutex FPendingLinesLock;
   std::vector<std::optional<QString>> FPendingLines;

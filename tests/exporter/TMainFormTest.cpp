@@ -5,7 +5,70 @@
 
 #include <ctime>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A server on 127.0.0.1 that accepts every connection and never says a word; it counts the
+// connections it accepted.
+class SilentServer
+{
+public:
+  SilentServer()
+  {
+    FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(FSocket, 16) != 0 ||
+        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("the silent server cannot listen");
+    FPort = ntohs(address.sin_port);
+    FThread = std::thread([this] {
+      std::vector<int> accepted;
+      while (!FStop) {
+        pollfd wait{FSocket, POLLIN, 0};
+        if (::poll(&wait, 1, 50) == 1) {
+          const int client = ::accept(FSocket, nullptr, nullptr);
+          if (client >= 0) {
+            accepted.push_back(client);
+            ++FAccepted;
+          }
+        }
+      }
+      for (int client : accepted)
+        ::close(client);
+    });
+  }
+  ~SilentServer()
+  {
+    FStop = true;
+    FThread.join();
+    ::close(FSocket);
+  }
+  QString ServerName() const { return u"127.0.0.1:%1"_s.arg(FPort); }
+  int Accepted() const { return FAccepted; }
+
+private:
+  int FSocket = -1;
+  int FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::atomic<int> FAccepted{0};
+  std::thread FThread;
+};
+
+}  // namespace
 
 class TMainFormTest : public SchedulerFixture<TMainFormTest>
 {
@@ -327,10 +390,40 @@ TEST_F(TMainFormTest, WarmUpFailingAtEveryLaunchLeavesOneEntryPerTick)
   std::vector<QString> started = StartedClasses();
   EXPECT_EQ(std::count(started.begin(), started.end(), u"TPriceListXMLStyle1"_s), 0);
   EXPECT_GE(std::count(started.begin(), started.end(), u"TPriceListXMLStyle11"_s), 1);  // no warm-up
-  // Every tick of a launcher that warms up leaves one entry: ten early-booking ticks (the warm-up
-  // comes before the time test) and the normal ticks of 06:05 and 06:10.
-  EXPECT_EQ(FLog.Count(u"no_such_database_z"_s), 12) << FLog.Text();
+  // Every tick leaves one entry, whatever number of launchers that warm up it serves: ten
+  // early-booking ticks (the warm-up comes before the time test), with which the normal ticks of
+  // 06:05 and 06:10 fall together.
+  EXPECT_EQ(FLog.Count(u"no_such_database_z"_s), 10) << FLog.Text();
   EXPECT_GT(int(FLog.Entries().size()), before);
+}
+
+TEST_F(TMainFormTest, SilentReadOnlyServerCostsOneBoundedCheckPerTickForAllLaunchers)
+{
+  SilentServer silent;
+  WriteSettings(Db().Name());
+  FHome.Write(u"HbDataProvider.INI"_s,
+              FHome.Read(u"HbDataProvider.INI"_s) + "[DB Settings2]\nServerName=" +
+                  silent.ServerName().toUtf8() + "\nDataBaseName=" + Db().Name().toUtf8() +
+                  "\nAuthentication=1\n");
+  FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, FRegistry);
+  FForm->ExitProcess = [this](int code) { FExits.push_back(code); };
+  FForm->AppInitialize(true);
+  // The start-up checks the read-only server once, and the check gives up on its own.
+  EXPECT_EQ(silent.Accepted(), 1);
+  EXPECT_EQ(FLog.Count(u"timeout expired"_s), 1) << FLog.Text();
+  ASSERT_TRUE(FForm->IsStartupComplete());
+  FForm->SQLTimer().SetEnabled(false);  // only the launchers ask below
+  // Four launchers that warm up tick in the same minute.
+  for (int style : {1, 2, 3, 4})
+    SetRow(style, {{fiActive, 1}, {fiTimePeriod, 0}, {fiFilePath, FOut.Path()},
+                   {fiPEBExportTime, QTime(6, 30)}});
+  Advance(60000);
+  EXPECT_EQ(silent.Accepted(), 2);
+  Advance(60000);
+  EXPECT_EQ(silent.Accepted(), 3);
+  EXPECT_EQ(FLog.Count(u"timeout expired"_s), 3) << FLog.Text();
+  EXPECT_TRUE(StartedClasses().empty());
+  FForm.reset();
 }
 
 TEST_F(TMainFormTest, ServiceStartWithTheDatabaseDownCompletesOnTheRetry)
