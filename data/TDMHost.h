@@ -16,7 +16,7 @@ public:
   // True while the scheduler itself loads or posts job rows: the post handlers stay quiet.
   virtual bool isLoad() const { return false; }
 
-  // Shows or hides the run-now button of a style after a post.
+  // Shows or hides the run-now buttons of a style after a post (a style without any: nothing).
   virtual void SetRunNowButtonVisible(int /*Style*/, bool /*Visible*/) {}
 
   // The time the data module stamps (the start time after a connect): the scheduler's clock.

@@ -10,6 +10,19 @@
 
 class Clock;
 
+// A style's fields as its launch copies them from its job row and parameter row.
+struct TStyleFields
+{
+  QString XMLFilePath;
+  QString XMLURL;
+  qint16 XMLZip = 0;
+  QString XMLMarket;
+  qint16 XMLPEB = 0;
+  qint16 XMLB2B = 0;
+  qint16 XMLB2C = 0;
+  QString XMLErrMail;
+};
+
 // Everything a worker reads of the main thread's state, copied by the launcher when it creates
 // the worker. The worker reads nothing else: a job row posted, a dialog saved or a reconnect
 // during its run counts from the next launch. Holds passwords: never logged.

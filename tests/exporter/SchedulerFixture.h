@@ -110,9 +110,9 @@ protected:
   {
     WriteSettings(database.isEmpty() ? Db().Name() : database);
     FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, FRegistry);
-    FForm->ExitProcess = [this](int code) { FExits.push_back(code); };
-    FForm->NotifyStatus = [this](const QByteArray& state) { FStatus.push_back(state); };
-    FForm->RestartProgram = QStringLiteral("/bin/true");
+    FForm->SetExitProcess([this](int code) { FExits.push_back(code); });
+    FForm->SetNotifyStatus([this](const QByteArray& state) { FStatus.push_back(state); });
+    FForm->SetRestartProgram(QStringLiteral("/bin/true"));
     FForm->AppInitialize(fromService);
   }
 

@@ -313,10 +313,10 @@ TEST_F(TMainFormTest, PoolCountsItsWorkersAndOneTooManyRestartsOnce)
   FWorkers.Next = TestWorker::block;
   Advance(60000);
   ASSERT_EQ(StartedClasses().size(), 3u);
-  EXPECT_EQ(FForm->ThrCount, 3);
+  EXPECT_EQ(FForm->ThrCount(), 3);
   EXPECT_FALSE(FForm->Timer(10, TRunVariant::rvNormal).Enabled());
   ReleaseWorkers();
-  ASSERT_TRUE(WaitUntil([&] { return FForm->ThrCount == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ThrCount() == 0; }));
   EXPECT_TRUE(FForm->Timer(10, TRunVariant::rvNormal).Enabled());
   const QString dt = u"15.01.2030 06:01"_s;
   for (int n = 1; n <= 3; ++n)
@@ -406,7 +406,7 @@ TEST_F(TMainFormTest, SilentReadOnlyServerCostsOneBoundedCheckPerTickForAllLaunc
                   silent.ServerName().toUtf8() + "\nDataBaseName=" + Db().Name().toUtf8() +
                   "\nAuthentication=1\n");
   FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, FRegistry);
-  FForm->ExitProcess = [this](int code) { FExits.push_back(code); };
+  FForm->SetExitProcess([this](int code) { FExits.push_back(code); });
   FForm->AppInitialize(true);
   // The start-up checks the read-only server once, and the check gives up on its own.
   EXPECT_EQ(silent.Accepted(), 1);
@@ -502,12 +502,12 @@ TEST_F(TMainFormTest, DesktopStartAsksThePersonWhenTheFirstCheckFails)
   } ui;
   WriteSettings(u"no_such_database_w"_s);
   FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, FRegistry);
-  FForm->ExitProcess = [this](int code) { FExits.push_back(code); };
+  FForm->SetExitProcess([this](int code) { FExits.push_back(code); });
   FForm->SetInitUi(&ui);
   // Desktop mode: the parameter table cannot be read either, which ends the initialisation.
   EXPECT_THROW(FForm->AppInitialize(false), std::runtime_error);
   EXPECT_EQ(ui.Calls, 1);
   EXPECT_EQ(FLog.Count(u"Connection error for general."_s), 0);
-  EXPECT_TRUE(FForm->EnableTry);
+  EXPECT_TRUE(FForm->EnableTry());
   EXPECT_FALSE(FForm->isLoad());
 }

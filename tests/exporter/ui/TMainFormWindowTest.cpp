@@ -37,7 +37,7 @@ protected:
                  Db().Name() + u"\nAuthentication=1\n"_s)
                     .toUtf8());
     FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers);
-    FForm->ExitProcess = [this](int code) { FExits.push_back(code); };
+    FForm->SetExitProcess([this](int code) { FExits.push_back(code); });
     FForm->SetHasWindow(true);
     FWindow = std::make_unique<TMainFormWindow>(*FForm);
     FForm->AppInitialize(fromService);
