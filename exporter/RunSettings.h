@@ -32,16 +32,10 @@ struct RunSettings
   int Style = 0;
   bool EarlyBooking = false;
 
-  // The style's fields (job row and parameter row).
-  QString XMLFilePath;
-  QString XMLURL;
-  qint16 XMLZip = 0;
-  QString XMLMarket;
-  qint16 XMLPEB = 0;
-  qint16 XMLB2B = 0;
-  qint16 XMLB2C = 0;
+  // The style's fields as its launch copied them (the error address only for the runs that
+  // take it), the HbS flag and the pool's size.
+  TStyleFields Fields;
   qint16 XMLHbS = 0;
-  QString XMLErrMail;
   qint32 ThreadCount = 1;
 
   // Pool workers: their number (from 1) and their share of the work.

@@ -44,19 +44,12 @@ RunSettings TRunSettingsBuilder::Build(TMainForm& form, const QString& ClassName
   settings.EarlyBooking = EarlyBooking;
   const TStyle* style = FindStyle(Style);
   if (style && style->CopiesFields) {
-    const TStyleFields& fields = FStyleFields.at(Style);
-    settings.XMLFilePath = fields.XMLFilePath;
-    settings.XMLURL = fields.XMLURL;
-    settings.XMLZip = fields.XMLZip;
-    settings.XMLMarket = fields.XMLMarket;
-    settings.XMLPEB = fields.XMLPEB;
-    settings.XMLB2B = fields.XMLB2B;
-    settings.XMLB2C = fields.XMLB2C;
+    settings.Fields = FStyleFields.at(Style);
     // Only the runs whose launcher copies the address get it.
     const TStyleLauncher* launcher = FindLauncher(
         Style, EarlyBooking ? TRunVariant::rvEarlyBooking : TRunVariant::rvNormal);
-    if (launcher && launcher->CopiesErrMail)
-      settings.XMLErrMail = fields.XMLErrMail;
+    if (!launcher || !launcher->CopiesErrMail)
+      settings.Fields.XMLErrMail.clear();
   }
   settings.XMLHbS = FXMLHbS;
   settings.ThreadCount = form.ThreadCount();

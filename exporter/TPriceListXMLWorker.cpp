@@ -91,7 +91,7 @@ TPriceListXMLWorker::TPriceListXMLWorker(RunSettings settings, TPriceListStyle s
 
 void TPriceListXMLWorker::RemoveStaleParts() const
 {
-  QDir folder(Settings().XMLFilePath);
+  QDir folder(Settings().Fields.XMLFilePath);
   // The unfinished files of a killed run: its ".part" files and the zip writer's temporary ones.
   const QStringList stale = folder.entryList(
       {u".*"_s + FStyle.FilePart + u"*.part"_s, u".*"_s + FStyle.FilePart + u"*.tmp*"_s},
@@ -109,10 +109,10 @@ std::vector<TPriceListXMLWorker::Pair> TPriceListXMLWorker::Search()
   // The macros are built here only, from the run's flags; the market list is the only outside
   // text, and MarketFilter quotes it.
   const std::vector<std::pair<QString, QString>> macros = {
-      {u"B2B"_s, s.XMLB2B == 1 ? u"WebPub='Y' and pg_temp.HbNow() >= WebPubDate and "_s : QString()},
-      {u"B2C"_s, s.XMLB2C == 1 ? u"B2CPub=1 and pg_temp.HbNow() >= B2CPubDate and "_s : QString()},
+      {u"B2B"_s, s.Fields.XMLB2B == 1 ? u"WebPub='Y' and pg_temp.HbNow() >= WebPubDate and "_s : QString()},
+      {u"B2C"_s, s.Fields.XMLB2C == 1 ? u"B2CPub=1 and pg_temp.HbNow() >= B2CPubDate and "_s : QString()},
       {u"OnlyHotel"_s, s.HotelOnly ? u"coalesce(P.PackType, 'H') = 'H' and "_s : QString()},
-      {u"Market"_s, s.XMLMarket.isEmpty() ? QString() : MarketFilter(s.XMLMarket, false)},
+      {u"Market"_s, s.Fields.XMLMarket.isEmpty() ? QString() : MarketFilter(s.Fields.XMLMarket, false)},
       {u"HbS"_s, QString()},
   };
   for (const auto& [name, text] : macros)
@@ -161,7 +161,7 @@ void TPriceListXMLWorker::EnsureFlights(int CatPackID, int& losses)
 bool TPriceListXMLWorker::Publish(const QByteArray& document, const QString& base)
 {
   const RunSettings& s = Settings();
-  const QString folder = s.XMLFilePath;
+  const QString folder = s.Fields.XMLFilePath;
   const QString xmlName = QFileInfo(base).fileName() + u".XML"_s;
   const QString part = JoinPath(folder, u"."_s + xmlName + u".part"_s);
   WriteNewFile(part, document);
@@ -169,7 +169,7 @@ bool TPriceListXMLWorker::Publish(const QByteArray& document, const QString& bas
     QFile::remove(part);
     return false;
   }
-  if (s.XMLZip == 1) {
+  if (s.Fields.XMLZip == 1) {
     // The archive keeps the booked ".Zip" (".zip" would leave the booking naming nothing on a
     // file system that tells cases apart); its one entry is the bare XML name. The writer
     // publishes it atomically.
@@ -219,12 +219,12 @@ bool TPriceListXMLWorker::CreateXML(int CatPackID, const QString& Hotel, int& lo
     const QString name = QString::number(CatPackID) + FStyle.FilePart +
                          MakeSafeFileNamePart(Hotel, u"Hotel"_s, Connection()) + u'_' +
                          (WithEB ? u"EB_"_s : QString()) + XMLDate.toString(u"yyyyMMdd_HHmmss"_s);
-    const QString base = JoinPath(s.XMLFilePath, name);
+    const QString base = JoinPath(s.Fields.XMLFilePath, name);
     if (!Publish(document, base))
       continue;
-    const QString extension = s.XMLZip == 1 ? u".Zip"_s : u".XML"_s;
+    const QString extension = s.Fields.XMLZip == 1 ? u".Zip"_s : u".XML"_s;
     XMLFileName = base + extension;
-    XMLURLName = s.XMLURL.isEmpty() ? QString() : s.XMLURL + u'/' + name + extension;
+    XMLURLName = s.Fields.XMLURL.isEmpty() ? QString() : s.Fields.XMLURL + u'/' + name + extension;
     return true;
   }
   return false;
@@ -275,14 +275,14 @@ void TPriceListXMLWorker::Book(int CatPackID, const QString& Hotel, int& losses)
 void TPriceListXMLWorker::SendNotice()
 {
   const RunSettings& s = Settings();
-  if (!s.EarlyBooking || FCreated >= FRows || s.XMLErrMail.isEmpty())
+  if (!s.EarlyBooking || FCreated >= FRows || s.Fields.XMLErrMail.isEmpty())
     return;
   const QString body = u"Style = %1 ----- Total Price List Number of XML to be Created : %2 ----- "
                        "Total Price List number of XML that is Created : %3 "_s
                            .arg(FStyle.StyleName)
                            .arg(FRows)
                            .arg(FCreated);
-  SendErrorNotification(s, s.XMLErrMail, FStyle.NoticeSubject, body);
+  SendErrorNotification(s, s.Fields.XMLErrMail, FStyle.NoticeSubject, body);
 }
 
 void TPriceListXMLWorker::Run()

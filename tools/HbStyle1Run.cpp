@@ -48,10 +48,10 @@ int main(int argc, char** argv)
   RunSettings settings;
   settings.ClassName = u"TPriceListXMLStyle1"_s;
   settings.Style = 1;
-  settings.XMLFilePath = QString::fromLocal8Bit(argv[2]);
-  settings.XMLURL = u"http://localhost/tourindex"_s;
-  settings.XMLZip = static_cast<qint16>(std::atoi(argv[3]));
-  settings.XMLPEB = 1;
+  settings.Fields.XMLFilePath = QString::fromLocal8Bit(argv[2]);
+  settings.Fields.XMLURL = u"http://localhost/tourindex"_s;
+  settings.Fields.XMLZip = static_cast<qint16>(std::atoi(argv[3]));
+  settings.Fields.XMLPEB = 1;
   const QString host = qEnvironmentVariable("PGHOST", u"localhost"_s);
   const QString port = qEnvironmentVariable("PGPORT");
   settings.MainConnection.ServerName = port.isEmpty() ? host : host + u':' + port;

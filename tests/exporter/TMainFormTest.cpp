@@ -122,11 +122,11 @@ TEST_F(TMainFormTest, WorkerGetsACopyOfItsSettings)
   std::lock_guard<std::mutex> guard(FWorkers.Lock);
   ASSERT_EQ(FWorkers.Started.size(), 1u);
   const RunSettings& copy = FWorkers.Started[0];
-  EXPECT_EQ(copy.XMLFilePath, FOut.Path());
-  EXPECT_EQ(copy.XMLURL, u"http://h/x"_s);
-  EXPECT_EQ(copy.XMLZip, 0);
-  EXPECT_EQ(copy.XMLPEB, 1);  // the seeded parameter row of style 1
-  EXPECT_EQ(copy.XMLErrMail, QString());  // only the early-booking run gets the address
+  EXPECT_EQ(copy.Fields.XMLFilePath, FOut.Path());
+  EXPECT_EQ(copy.Fields.XMLURL, u"http://h/x"_s);
+  EXPECT_EQ(copy.Fields.XMLZip, 0);
+  EXPECT_EQ(copy.Fields.XMLPEB, 1);  // the seeded parameter row of style 1
+  EXPECT_EQ(copy.Fields.XMLErrMail, QString());  // only the early-booking run gets the address
   EXPECT_EQ(copy.CustomRecID, u"C7"_s);
   EXPECT_EQ(copy.MainConnection.DataBaseName, Db().Name());
   EXPECT_EQ(copy.DBName, Db().Name());
@@ -152,7 +152,7 @@ TEST_F(TMainFormTest, EarlyBookingRunStartsOnceInItsMinute)
     EXPECT_EQ(started, std::vector<QString>{u"TPriceListXMLStyleEB1"_s}) << c.name;
     {
       std::lock_guard<std::mutex> guard(FWorkers.Lock);
-      EXPECT_EQ(FWorkers.Started.back().XMLErrMail, u"ops@t.test"_s);
+      EXPECT_EQ(FWorkers.Started.back().Fields.XMLErrMail, u"ops@t.test"_s);
       FWorkers.Started.clear();
     }
     FForm.reset();
