@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     entry.Factory = [](RunSettings) { return std::make_unique<QuickWorker>(); };
   TMainForm form(home.path(), SystemClock::Instance(), QtTimerService::Instance(), registry);
   form.SetHasWindow(true);  // log lines go to the (absent) view, not to the event log
-  form.ExitProcess = [](int) {};
+  form.SetExitProcess([](int) {});
   form.AppInitialize(true);
   if (!form.IsStartupComplete()) {
     std::fprintf(stderr, "SchedulerBench: the back office is not reachable\n");

@@ -5,6 +5,7 @@
 #include "common/DateTimeText.h"
 #include "common/HomeFolder.h"
 #include "common/ScopeExit.h"
+#include "data/SettingsKeys.h"
 #include "data/SqlTemplates.h"
 #include "data/TDMHost.h"
 #include "db/EDatabaseError.h"
@@ -108,8 +109,8 @@ void TDM::MSConnectionAfterConnect(db::Connection& /*Sender*/)
   const ScopeExit reset([this] { FInAfterConnect = false; });
 
   if (SettingsIni) {
-    const Status written = SettingsIni->WriteString(u"Start&Stop"_s, u"Start"_s,
-                                                    DateTimeToStr(QDateTime::currentDateTime()));
+    const Status written = SettingsIni->WriteString(settings_keys::kStartStop, settings_keys::kStart,
+                                                    DateTimeToStr(FHost ? FHost->Now() : QDateTime::currentDateTime()));
     if (!written && !SettingsIni->IsBroken())
       EventLog::Instance().Write(EventType::etWarning, kServiceName, written.Message());
   }
@@ -201,9 +202,9 @@ Status TDM::SQLXMLExportAfterPost()
 {
   const Status saved = MemXMLExport.Save();
   if (FHost) {
-    for (int style : {1, 2, 4, 7, 8, 9, 10, 11})
-      if (const std::optional<TJobRow> row = MemXMLExport.RowOfStyle(style))
-        FHost->SetRunNowButtonVisible(style, row->Int(fiActive) == 1);
+    // The host knows which styles have run-now buttons; it ignores the others.
+    for (const TJobRow& row : MemXMLExport.Rows())
+      FHost->SetRunNowButtonVisible(row.Style(), row.Int(fiActive) == 1);
     FHost->SetParams(u"XML"_s, LastStyle);
   }
   return saved;

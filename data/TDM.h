@@ -26,10 +26,13 @@ class TDMHost;
 class TDM : public TDataModule
 {
 public:
-  // Bound on every statement of the main thread's connections: the main loop never waits on the
-  // server for longer.
-  static constexpr int kMainThreadStatementTimeoutMs = 60000;
-  static constexpr int kConnectTimeoutSeconds = 15;
+  // Bounds of the main thread's connections, so that the main loop never waits long on a server
+  // that accepts and then stays silent: every connect (the checks, and a reopen by the warm-up)
+  // gives up after kConnectTimeoutSeconds, and every statement on them (the checks' id query,
+  // the warm-up, the parameter table) after kMainThreadStatementTimeoutMs. Workers open their
+  // own connections with the longer defaults.
+  static constexpr int kMainThreadStatementTimeoutMs = 15000;
+  static constexpr int kConnectTimeoutSeconds = 3;
 
   // Creates the settings-file object on the home folder (DataModuleCreate).
   explicit TDM(TDMHost* host, const QString& homeFolder);

@@ -5,6 +5,10 @@
 // The scheduler's clock: wall time (local) and a monotonic count in milliseconds. Tests hand in
 // a manual clock that they step; every "now" of the scheduler (LastRun, log lines, the stop time,
 // the daily test) comes from it.
+//
+// Thread contract: Now and MonotonicMs may be called from any thread at any time (workers read
+// the scheduler's clock through their run settings while the main thread schedules); every
+// implementation is safe for that.
 class Clock
 {
 public:

@@ -6,8 +6,22 @@
 #include <QString>
 
 #include <any>
+#include <functional>
 
 class Clock;
+
+// A style's fields as its launch copies them from its job row and parameter row.
+struct TStyleFields
+{
+  QString XMLFilePath;
+  QString XMLURL;
+  qint16 XMLZip = 0;
+  QString XMLMarket;
+  qint16 XMLPEB = 0;
+  qint16 XMLB2B = 0;
+  qint16 XMLB2C = 0;
+  QString XMLErrMail;
+};
 
 // Everything a worker reads of the main thread's state, copied by the launcher when it creates
 // the worker. The worker reads nothing else: a job row posted, a dialog saved or a reconnect
@@ -18,16 +32,10 @@ struct RunSettings
   int Style = 0;
   bool EarlyBooking = false;
 
-  // The style's fields (job row and parameter row).
-  QString XMLFilePath;
-  QString XMLURL;
-  qint16 XMLZip = 0;
-  QString XMLMarket;
-  qint16 XMLPEB = 0;
-  qint16 XMLB2B = 0;
-  qint16 XMLB2C = 0;
+  // The style's fields as its launch copied them (the error address only for the runs that
+  // take it), the HbS flag and the pool's size.
+  TStyleFields Fields;
   qint16 XMLHbS = 0;
-  QString XMLErrMail;
   qint32 ThreadCount = 1;
 
   // Pool workers: their number (from 1) and their share of the work.
@@ -53,4 +61,13 @@ struct RunSettings
 
   // The scheduler's clock (tests fix it). Outlives every worker.
   const Clock* WorkerClock = nullptr;
+
+  // The worker's way back to the main thread, callable from the worker's thread. AddLogLine and
+  // ClearLog go through one batched queue, so a clear stays in order with the lines around it;
+  // RequestRestart queues the program's restart. Empty outside the scheduler (tools, tests): the
+  // callers test them before use. The scheduler joins every worker before it frees what these
+  // reach.
+  std::function<void(const QString& line)> AddLogLine;
+  std::function<void()> ClearLog;
+  std::function<void()> RequestRestart;
 };

@@ -5,7 +5,12 @@
 #include "data/TDMHost.h"
 #include "exporter/Clock.h"
 #include "exporter/RunSettings.h"
+#include "exporter/RunSettingsBuilder.h"
+#include "exporter/StyleTable.h"
 #include "exporter/StyleTimer.h"
+#include "exporter/TLogRelay.h"
+#include "exporter/TScheduler.h"
+#include "exporter/TStartup.h"
 #include "exporter/TimerService.h"
 #include "exporter/TWorkerThread.h"
 #include "exporter/WorkerRegistry.h"
@@ -13,13 +18,10 @@
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 class InitUi;
@@ -28,30 +30,11 @@ class InitUi;
 // started.
 inline std::atomic<bool> AppStarted{false};
 
-// The two runs of a style: the normal run and the early-booking run (style 11: its daily run).
-enum class TRunVariant { rvNormal, rvEarlyBooking };
-
-// The per-style fields the launcher copies before a run.
-struct TStyleFields
-{
-  QString XMLFilePath;
-  QString XMLURL;
-  qint16 XMLZip = 0;
-  QString XMLMarket;
-  qint16 XMLPEB = 0;
-  qint16 XMLB2B = 0;
-  qint16 XMLB2C = 0;
-  QString XMLErrMail;
-};
-
-// The centre of the process in both modes, without any widget: the initialisation and its
-// connection retry, the timers of every style and variant, the launchers and run-now buttons,
-// the running state, the pools, the restart, the shutdown and the data module's hooks. The window
-// (when there is a display) is a view over it.
-//
-// Scheduling is an explicit gate: a launcher may start only when the program is not shut down,
-// the previous worker of its class has finished, and its own condition holds. Timers are only
-// clocks; a run's end hands the style back to its row rules.
+// The centre of the process in both modes, without any widget, as a thin front over pieces of
+// its own: the start-up and its retry (TStartup), the schedule with its one start gate
+// (TScheduler, with the pools in TWorkerPool), the run-settings builder (TRunSettingsBuilder) and
+// the log relay (TLogRelay). It keeps the restart, the shutdown, the run-now buttons' state and
+// the data module's hooks. The window (when there is a display) is a view over it.
 //
 // REQUIRES: created and used on the main thread (ShutDownExport may also be called from the
 // service's termination thread: it hands its work to the main thread).
@@ -67,88 +50,97 @@ public:
 
   // The whole initialisation. Errors of a later step raise (desktop) or are logged with the
   // retry armed (service, database down); the caller decides what the mode does with a raise.
-  void AppInitialize(bool FromService);
+  void AppInitialize(bool FromService) { FStartup.AppInitialize(FromService); }
 
   // Writes [Start&Stop] Stop, releases the settings object, stops every timer and closes the
   // gate, on the main thread. In desktop mode it then ends the process at once with exit code 0
-  // (through ExitProcess), waiting for no worker.
+  // (through the exit hook), waiting for no worker.
   void ShutDownExport();
 
   // Arms timers from the job table: an empty task type walks every row; otherwise only Style.
-  void SetParams(const QString& TaskType, int Style) override;
+  void SetParams(const QString& TaskType, int Style) override { FScheduler->SetParams(TaskType, Style); }
   // LastRun := now for the style's row, then the job table is saved.
   void SaveLastRun(int Style);
   // The Save button: posts a pending edit through the data module, then saves.
   Status XMLSaveButClick(int EditedStyle = 0,
                          std::vector<std::pair<TJobFieldIndex, QVariant>> Edits = {});
-  // The warm-up query while isFirstXML is true; raises when it fails.
-  void WarmUpForXML();
+  // The warm-up query while it has not returned data; raises when it fails, false while a
+  // failure holds (the launch is skipped).
+  bool WarmUpForXML() { return FScheduler->WarmUpForXML(); }
+  void SetFirstXML(bool first) { FScheduler->SetFirstXML(first); }
 
   // A pool worker started (started true) or ended.
-  void DecThreadCount(int WorkerNumber, bool Started);
+  void DecThreadCount(int WorkerNumber, bool Started) { FScheduler->Pool().DecThreadCount(WorkerNumber, Started); }
+  qint32 ThrCount() const { return FScheduler->Pool().ThrCount(); }
+  qint32 ThreadCount() const { return FScheduler->Pool().ThreadCount(); }
 
   // Restarts the program once per process (the reason is already logged).
   void Restart();
+  bool IsRestarting() const { return FRestarted; }
 
   // The 30-second connection retry of the service mode.
-  void TimerSQLTimer();
+  void TimerSQLTimer() { FStartup.TimerSQLTimer(); }
 
   // Each time the window is shown: the image folder and URL again from the settings file.
   void FormShow();
 
   // Run-now buttons, by caption ("PEB TourIndex", "G7", ...).
-  void RunNow(const QString& Caption);
+  void RunNow(const QString& Caption) { FScheduler->RunNow(Caption); }
   bool IsRunNowVisible(const QString& Caption) const;
 
   // TDMHost.
-  void SetCustomRecID(const QString& CustomRecID) override;
+  void SetCustomRecID(const QString& CustomRecID) override { FCustomRecID = CustomRecID; }
   bool isLoad() const override { return FIsLoad; }
   void SetRunNowButtonVisible(int Style, bool Visible) override;
+  QDateTime Now() const override { return FClock.Now(); }
 
-  // A progress line for the log view (any thread). Headless it goes to the event log.
-  void AddLogLine(const QString& line);
-  void ClearLog();
+  // A progress line for the log view (any thread). Headless it goes to the event log. ClearLog
+  // from a worker thread goes through the same batched queue as the lines.
+  void AddLogLine(const QString& line) { FLog.AddLogLine(line); }
+  void ClearLog() { FLog.ClearLog(); }
 
-  StyleTimer& Timer(int Style, TRunVariant Variant);
-  StyleTimer& SQLTimer() { return *FTimerSQL; }
-  bool IsRunning(int Style, TRunVariant Variant) const;
-  bool IsStyleRunning(int Style) const;
+  StyleTimer& Timer(int Style, TRunVariant Variant) { return FScheduler->Timer(Style, Variant); }
+  StyleTimer& SQLTimer() { return FStartup.SQLTimer(); }
+  bool IsRunning(int Style, TRunVariant Variant) const { return FScheduler->IsRunning(Style, Variant); }
+  bool IsStyleRunning(int Style) const { return FScheduler->IsStyleRunning(Style); }
   bool IsShutDown() const { return FShutDown; }
-  bool IsStartupComplete() const { return !FStartupIncomplete; }
+  bool IsStartupComplete() const { return FStartup.IsComplete(); }
 
   // The copy a worker of the class gets, built from the style's fields and the main thread's
   // state at this moment.
   RunSettings MakeRunSettings(const QString& ClassName, int Style, bool EarlyBooking) const;
+  TRunSettingsBuilder& RunSettingsFor() { return FRunSettings; }
 
+  // The state the start-up establishes, for the pieces and the window.
   const Clock& SchedulerClock() const { return FClock; }
   const QString& HomeFolderPath() const { return FHomeFolder; }
+  bool FromService() const { return FFromService; }
+  void SetFromService(bool fromService) { FFromService = fromService; }
+  bool EnableTry() const { return FStartup.EnableTry(); }
+  bool SQLChk() const { return FStartup.SQLChk(); }
+  const QString& CustomRecID() const { return FCustomRecID; }
+  const QString& XMLExportFile() const { return FStartup.XMLExportFile(); }
+  const QString& XmlImageFilesPath() const { return FRunSettings.XmlImageFilesPath(); }
+  const QString& XmlImageFilesUrl() const { return FRunSettings.XmlImageFilesUrl(); }
+  const std::shared_ptr<const TClientSwitches>& ClientSwitches() const { return FClientSwitches; }
+  void SetClientSwitches(std::shared_ptr<const TClientSwitches> switches) { FClientSwitches = std::move(switches); }
+  void SetLoading(bool loading) { FIsLoad = loading; }
 
   // What needs a person during the initialisation; headless by default.
   void SetInitUi(InitUi* ui) { FInitUi = ui; }
+  InitUi& CurrentInitUi() const { return *FInitUi; }
   // A window exists (its log view shows the log lines).
   void SetHasWindow(bool hasWindow) { FHasWindow = hasWindow; }
   // Ends the process; tests replace it.
-  std::function<void(int)> ExitProcess;
-  // Tells the service manager the state ("STATUS=..."); empty outside service mode.
-  std::function<void(const QByteArray&)> NotifyStatus;
+  void SetExitProcess(std::function<void(int)> exitProcess) { FExitProcess = std::move(exitProcess); }
+  // Tells the service manager the state ("STATUS=..."); none outside service mode.
+  void SetNotifyStatus(std::function<void(const QByteArray&)> notify) { FNotifyStatus = std::move(notify); }
+  void NotifyState(const QByteArray& state) const;
   // The program a restart starts (the running executable).
-  QString RestartProgram;
+  void SetRestartProgram(QString program) { FRestartProgram = std::move(program); }
 
-  bool EnableTry = false;
-  bool FFromService = false;
-  bool isFirstXML = false;
-  bool SQLChk = true;
-  QString XmlImageFilesPath;
-  QString XmlImageFilesUrl;
-  QString CustomRecID;
-  QString XMLExportFile;
-  qint32 ThrCount = 0;
-  qint32 ThreadCount = 0;
-  qint16 XMLHbS = 0;
-  std::array<TStyleFields, 12> StyleFields;  // index = style 1..11
-
+  // The data module, made by the start-up.
   std::unique_ptr<TDM> DM;
-  std::shared_ptr<const TClientSwitches> ClientSwitches;
 
 Q_SIGNALS:
   void LogLine(const QString& line);
@@ -157,53 +149,28 @@ Q_SIGNALS:
   void JobTableSaved();
 
 private:
-  struct TLauncher;
-  // Every launcher of the program, in one table.
-  static const std::vector<TLauncher>& Launchers();
-
-  void CreateTimers();
-  void ReadSettings();
-  void LoadJobTable();
-  void ApplyClientSwitches();
-  Status LoadParamTable();
-  void CompleteStartup();
-  void ApplyRowRules(const TJobRow& row, bool walk);
-  void ApplyRowRulesOfStyle(int Style);
-  bool MayStart(const TLauncher& launcher, bool fromButton) const;
-  void Launch(const TLauncher& launcher, const std::vector<QDateTime>* dueTicks, bool fromButton);
-  void LaunchPool(const TLauncher& launcher, const TJobRow& row);
-  bool DueNow(const TLauncher& launcher, const QTime& time, const std::vector<QDateTime>& ticks);
-  void CopyFields(int Style, const TJobRow& row, bool copyErrMail);
-  void StartWorker(const TLauncher& launcher, const TWorkerClass& workerClass, RunSettings settings);
-  void RunEnded(int Style, TRunVariant Variant);
-  void PoolWorkerEnded(int WorkerNumber, TWorkerThread* thread);
   void ShutDownOnMainThread();
-  void FlushLogLines();
-  const TLauncher* FindLauncher(int Style, TRunVariant Variant) const;
 
   QString FHomeFolder;
   const Clock& FClock;
-  TimerService& FTimers;
-  const TWorkerRegistry& FRegistry;
   InitUi* FInitUi;
   bool FHasWindow = false;
-
-  std::map<std::pair<int, TRunVariant>, std::unique_ptr<StyleTimer>> FStyleTimers;
-  std::unique_ptr<StyleTimer> FTimerSQL;
-  std::map<std::pair<int, TRunVariant>, bool> FRunning;
-  std::map<QString, std::unique_ptr<TWorkerThread>> FSlots;
-  std::vector<std::unique_ptr<TWorkerThread>> FPool;
-  int FPoolStyle = 0;
-  std::map<const TLauncher*, QDateTime> FDailyStarted;
-  std::map<QString, bool> FButtons;
-
+  bool FFromService = false;
   bool FShutDown = false;
   bool FIsLoad = false;
-  bool FStartupIncomplete = false;
-  bool FSwitchesApplied = false;
   bool FRestarted = false;
   bool FSaveLastRunFailed = false;
-  QString FLastCompletionError;
-  std::mutex FPendingLinesLock;
-  QStringList FPendingLines;
+  QString FCustomRecID;
+  std::shared_ptr<const TClientSwitches> FClientSwitches;
+  std::map<QString, bool> FButtons;
+  std::function<void(int)> FExitProcess;
+  std::function<void(const QByteArray&)> FNotifyStatus;
+  QString FRestartProgram;
+
+  // The pieces, in this order: the scheduler's workers post to the log relay and read the run
+  // settings, so those are declared first and outlive it (see the destructor).
+  TLogRelay FLog;
+  TRunSettingsBuilder FRunSettings;
+  TStartup FStartup;
+  std::unique_ptr<TScheduler> FScheduler;
 };

@@ -9,8 +9,8 @@
 using namespace Qt::StringLiterals;
 
 TWorkerThread::TWorkerThread(QString name, std::unique_ptr<TWorker> worker,
-                             std::function<void()> onEnd)
-    : FName(std::move(name)), FWorker(std::move(worker)), FOnEnd(std::move(onEnd))
+                             std::function<void()> onEnd, QObject* context)
+    : FName(std::move(name)), FWorker(std::move(worker)), FOnEnd(std::move(onEnd)), FContext(context)
 {
   FThread = std::thread([this] { Body(); });
 }
@@ -38,6 +38,8 @@ void TWorkerThread::Body()
     LogServiceError(u"Unknown exception in "_s + FName);
   }
   FFinished = true;
-  if (QCoreApplication* app = QCoreApplication::instance())
+  if (FContext)
+    QMetaObject::invokeMethod(FContext, FOnEnd, Qt::QueuedConnection);
+  else if (QCoreApplication* app = QCoreApplication::instance())
     QMetaObject::invokeMethod(app, FOnEnd, Qt::QueuedConnection);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -27,8 +28,11 @@ public:
 class TWorkerThread
 {
 public:
-  // onEnd runs on the main thread, queued; the thread does not wait for it.
-  TWorkerThread(QString name, std::unique_ptr<TWorker> worker, std::function<void()> onEnd);
+  // onEnd runs on the main thread, queued; the thread does not wait for it. With a context the
+  // call belongs to that object: it is dropped when the context is destroyed before it runs (the
+  // context's owner joins the thread first, so the call is queued before that).
+  TWorkerThread(QString name, std::unique_ptr<TWorker> worker, std::function<void()> onEnd,
+                QObject* context = nullptr);
   ~TWorkerThread();
   TWorkerThread(const TWorkerThread&) = delete;
   TWorkerThread& operator=(const TWorkerThread&) = delete;
@@ -46,6 +50,7 @@ private:
   QString FName;
   std::unique_ptr<TWorker> FWorker;
   std::function<void()> FOnEnd;
+  QObject* FContext;
   std::atomic<bool> FFinished{false};
   std::thread FThread;
 };

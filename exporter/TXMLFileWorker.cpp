@@ -31,7 +31,7 @@ TXMLFileWorker::TXMLFileWorker(RunSettings settings, TXMLFileStyle style)
 
 void TXMLFileWorker::RemoveStaleParts() const
 {
-  QDir folder(Settings().XMLFilePath);
+  QDir folder(Settings().Fields.XMLFilePath);
   // The unfinished files of a killed run: the writer's temporary files (libzip's own carry one
   // more suffix) and the ".part" files of older versions.
   const QStringList stale = folder.entryList(
@@ -106,14 +106,14 @@ bool TXMLFileWorker::Publish(const QByteArray& document, const QString& prefix)
   if (document.size() < kMinDocumentSize)
     return false;
   const RunSettings& s = Settings();
-  const bool zip = s.XMLZip == 1;
+  const bool zip = s.Fields.XMLZip == 1;
   // The archive keeps the booked ".Zip" (".zip" would leave the booking naming nothing on a file
   // system that tells cases apart); its one entry is the bare XML name.
   const QString extension = zip ? u".Zip"_s : u".XML"_s;
   QDateTime stamp = Now();
   for (int attempt = 1;; ++attempt) {
     const QString name = prefix + stamp.toString(u"yyyyMMdd_HHmmss"_s);
-    const QString path = JoinPath(s.XMLFilePath, name + extension);
+    const QString path = JoinPath(s.Fields.XMLFilePath, name + extension);
     bool taken = false;
     Status published;
     if (zip) {
@@ -134,7 +134,7 @@ bool TXMLFileWorker::Publish(const QByteArray& document, const QString& prefix)
     if (published) {
       XMLDate = stamp;
       XMLFileName = path;
-      XMLURLName = s.XMLURL.isEmpty() ? QString() : s.XMLURL + u'/' + name + extension;
+      XMLURLName = s.Fields.XMLURL.isEmpty() ? QString() : s.Fields.XMLURL + u'/' + name + extension;
       return true;
     }
     // Two rows whose names differ only in what the name part leaves out, in one second: the
@@ -194,8 +194,8 @@ void TXMLFileWorker::Book(int CatPackID, const QString& Hotel, int& losses)
 void TXMLFileWorker::SendNotice()
 {
   const RunSettings& s = Settings();
-  if (!s.EarlyBooking || FCreated >= FRows || s.XMLErrMail.isEmpty())
+  if (!s.EarlyBooking || FCreated >= FRows || s.Fields.XMLErrMail.isEmpty())
     return;
   const QString body = FFileStyle.NoticeBody.arg(FRows).arg(FCreated);
-  SendErrorNotification(s, s.XMLErrMail, FFileStyle.NoticeSubject, body);
+  SendErrorNotification(s, s.Fields.XMLErrMail, FFileStyle.NoticeSubject, body);
 }

@@ -1,36 +1,17 @@
 #include "exporter/WorkerRegistry.h"
 
-#include "exporter/styles/TPriceListXMLStyle1.h"
-
-using namespace Qt::StringLiterals;
-
-namespace {
-
-template <typename Worker>
-WorkerFactory Make()
-{
-  return [](RunSettings settings) { return std::make_unique<Worker>(std::move(settings)); };
-}
-
-}  // namespace
+#include "exporter/StyleTable.h"
 
 const TWorkerRegistry& ProductionWorkerRegistry()
 {
-  // Every class a launcher starts. The styles fill their factories (and the pool styles their
-  // planners) as they are built.
-  static const TWorkerRegistry registry = {
-      {u"TPriceListXMLStyle1"_s, Make<TPriceListXMLStyle1>(), {}},
-      {u"TPriceListXMLStyleEB1"_s, Make<TPriceListXMLStyleEB1>(), {}},
-      {u"TPriceListXMLStyle2"_s, {}, {}},    {u"TPriceListXMLStyleEB2"_s, {}, {}},
-      {u"TPriceListXMLStyle3"_s, {}, {}},    {u"TPriceListXMLStyleEB3"_s, {}, {}},
-      {u"TPriceListXMLStyle4"_s, {}, {}},    {u"TPriceListXMLStyleEB4"_s, {}, {}},
-      {u"TPriceListXMLStyle5"_s, {}, {}},    {u"TPriceListXMLStyleEB5"_s, {}, {}},
-      {u"TPriceListXMLStyle6"_s, {}, {}},    {u"TPriceListXMLStyleEB6"_s, {}, {}},
-      {u"TPriceListXMLStyle7"_s, {}, {}},    {u"TPriceListXMLStyleEB7"_s, {}, {}},
-      {u"TPriceListXMLStyle8"_s, {}, {}},    {u"TPriceListXMLStyle9"_s, {}, {}},
-      {u"TPriceListXMLStyle10"_s, {}, {}},   {u"TPriceListXMLStyle11"_s, {}, {}},
-      {u"TPriceListXMLStyleEB11"_s, {}, {}},
-  };
+  // The classes of the style table's launchers, in its order.
+  static const TWorkerRegistry registry = [] {
+    TWorkerRegistry classes;
+    for (const TStyle& style : StyleTable())
+      for (const TStyleLauncher& launcher : style.Launchers)
+        classes.push_back({launcher.ClassName, launcher.Factory, launcher.Planner});
+    return classes;
+  }();
   return registry;
 }
 

@@ -29,8 +29,9 @@ struct TWorkerClass
 
 using TWorkerRegistry = std::vector<TWorkerClass>;
 
-// The program's one explicit list of worker classes, by class name; a class whose factory is
-// empty is launched up to the creation of its worker and then stops.
+// The worker classes of the style table, by class name (the scheduler looks its factories up
+// here, so tests can hand in their own); a class whose factory is empty is launched up to the
+// creation of its worker and then stops.
 const TWorkerRegistry& ProductionWorkerRegistry();
 
 // The entry of a class, or nullptr.

@@ -70,10 +70,9 @@ void RunHost(int argc, char** argv, const TWorkerRegistry& registry,
 
   // The main window exists hidden in both modes when there is a display.
   TMainForm form(home, SystemClock::Instance(), QtTimerService::Instance(), registry);
-  form.ThrCount = 0;
   form.SetHasWindow(display);
   if (StartedBySystemd())
-    form.NotifyStatus = [](const QByteArray& state) { SdNotify(state); };
+    form.SetNotifyStatus([](const QByteArray& state) { SdNotify(state); });
   std::unique_ptr<TMainFormWindow> window;
   if (display)
     window = std::make_unique<TMainFormWindow>(form);
@@ -81,7 +80,7 @@ void RunHost(int argc, char** argv, const TWorkerRegistry& registry,
   THbXMLExportService service(
       [&form, &afterStart] {
         AppStarted = false;
-        form.FFromService = true;
+        form.SetFromService(true);
         try {
           form.AppInitialize(true);
         } catch (const std::exception& error) {
@@ -92,7 +91,7 @@ void RunHost(int argc, char** argv, const TWorkerRegistry& registry,
         return AppStarted.load();
       },
       [&form] { form.ShutDownExport(); });
-  service.DatabaseUp = [&form] { return form.IsStartupComplete() && !form.SQLChk; };
+  service.DatabaseUp = [&form] { return form.IsStartupComplete() && !form.SQLChk(); };
 
   try {
     EndProcess(uniApplication.Run(service));

@@ -91,10 +91,10 @@ int main(int argc, char** argv)
   settings.ClassName = className;
   settings.Style = style;
   settings.EarlyBooking = earlyBooking;
-  settings.XMLFilePath = arguments[1];
-  settings.XMLURL = u"http://localhost/tourindex"_s;
-  settings.XMLZip = static_cast<qint16>(zip);
-  settings.XMLPEB = 1;
+  settings.Fields.XMLFilePath = arguments[1];
+  settings.Fields.XMLURL = u"http://localhost/tourindex"_s;
+  settings.Fields.XMLZip = static_cast<qint16>(zip);
+  settings.Fields.XMLPEB = 1;
   const QString host = qEnvironmentVariable("PGHOST", u"localhost"_s);
   const QString port = qEnvironmentVariable("PGPORT");
   settings.MainConnection.ServerName = port.isEmpty() ? host : host + u':' + port;

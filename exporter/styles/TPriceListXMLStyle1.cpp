@@ -36,7 +36,7 @@ void TPriceListXMLStyle1::SetTourIndexParams(db::Statement& statement, const Run
   statement.ParamByName(u"Hotel").SetString(Hotel);
   statement.ParamByName(u"MinCheckIn").SetDateTime(window);
   statement.ParamByName(u"MaxCheckIn").SetDateTime(window);
-  statement.ParamByName(u"WithEB").SetInteger(settings.XMLPEB);
+  statement.ParamByName(u"WithEB").SetInteger(settings.Fields.XMLPEB);
   statement.ParamByName(u"LatestEB").SetInteger(settings.LatestEB ? 1 : 0);
 }
 

@@ -1,6 +1,7 @@
 #include "exporter/ui/TJobGridModel.h"
 
 #include "common/DateTimeText.h"
+#include "exporter/StyleTable.h"
 #include "exporter/TMainForm.h"
 
 #include <QColor>
@@ -26,11 +27,8 @@ const std::vector<TGridColumn>& JobGridColumns()
 
 QString TJobGridModel::StyleName(int style)
 {
-  static const QStringList names = {u"TourIndex"_s,    u"MerlinX"_s, u"Style 3"_s,
-                                    u"Only Hotel"_s,   u"TourIndex Ex"_s, u"Cache Process"_s,
-                                    u"INVIA"_s,        u"G7"_s,      u"Corvid"_s,
-                                    u"Hotel Sale"_s,   u"Cache Hotel Allotments"_s};
-  return style >= 1 && style <= names.size() ? names[style - 1] : QString::number(style);
+  const TStyle* row = FindStyle(style);
+  return row ? row->GridName : QString::number(style);
 }
 
 TJobGridModel::TJobGridModel(TMainForm& form, QObject* parent)

@@ -2,6 +2,7 @@
 
 #include "applib/AppMessage.h"
 #include "applib/ExceptionGuard.h"
+#include "exporter/StyleTable.h"
 #include "exporter/TMainForm.h"
 #include "exporter/ui/TJobGridDelegates.h"
 #include "exporter/ui/TJobGridModel.h"
@@ -21,10 +22,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kRunNowCaptions = {u"PEB TourIndex"_s, u"PEB Merlin"_s,
-                                     u"PEB Only Hotel"_s, u"PEB INVIA"_s,
-                                     u"G7"_s,            u"Corvid"_s,
-                                     u"Hotel Sales"_s,   u"Cache Hotel Allotments"_s};
+// The run-now buttons of the style table, in its order.
+QStringList RunNowCaptions()
+{
+  QStringList captions;
+  for (const TStyle& style : StyleTable())
+    for (const TRunNowButton& button : style.Buttons)
+      captions.push_back(button.Caption);
+  return captions;
+}
 
 }  // namespace
 
@@ -85,7 +91,7 @@ void TMainFormWindow::BuildMonitorPage(QWidget* page)
   auto* save = new QPushButton(u"Save"_s, page);
   connect(save, &QPushButton::clicked, this, [this] { GuardedCall([this] { XMLSaveButClick(); }); });
   buttons->addWidget(save);
-  for (const QString& caption : kRunNowCaptions) {
+  for (const QString& caption : RunNowCaptions()) {
     auto* button = new QPushButton(caption, page);
     button->hide();
     connect(button, &QPushButton::clicked, this,
@@ -139,7 +145,7 @@ void TMainFormWindow::BindGrid()
 
 void TMainFormWindow::ApplyMode()
 {
-  FCloseButton->setText(FForm.FFromService ? u"Minimize"_s : u"Turn Off"_s);
+  FCloseButton->setText(FForm.FromService() ? u"Minimize"_s : u"Turn Off"_s);
   UpdateRunNowButtons();
 }
 
@@ -174,16 +180,22 @@ void TMainFormWindow::XMLSaveButClick()
 
 void TMainFormWindow::AppCloseButClick()
 {
-  if (FForm.FFromService) {
+  if (FForm.FromService()) {
     setVisible(!isVisible());
     return;
   }
   const qint16 answer = ShowAppMessage(u"Harbora XML Export will be shut down!\rAre you sure?"_s, 4, 2);
   if (answer != mrYes)
     return;
-  // A confirmed close posts the pending edit first, then ends the program.
-  if (FModel)
-    FModel->Post();
+  // A confirmed close posts the pending edit first, then ends the program. A post whose save
+  // fails shows the error and keeps the program running: ending now would lose the edit.
+  if (FModel) {
+    const Status posted = FModel->Post();
+    if (!posted) {
+      ShowAppMessage(posted.Message(), 3, 1);
+      return;
+    }
+  }
   FClosing = true;
   FForm.ShutDownExport();
 }
@@ -196,7 +208,7 @@ void TMainFormWindow::closeEvent(QCloseEvent* event)
   }
   // A close request never ends the program by itself: service mode hides, desktop mode asks.
   event->ignore();
-  if (FForm.FFromService)
+  if (FForm.FromService())
     hide();
   else
     GuardedCall([this] { AppCloseButClick(); });

@@ -36,7 +36,8 @@ public:
   QPushButton* SetupButton() const { return FSetupButton; }
   QPushButton* RunNowButton(const QString& caption) const;
 
-  // Step 9 with a display: the message, then the settings dialog on its SQL page.
+  // What a failed first connection check does with a display: the message, then the
+  // connection settings dialog.
   InitUi& WindowInitUi() { return FInitUi; }
 
 protected:

@@ -90,12 +90,14 @@ TEST_F(TDMPostTest, StyleThreeKeepsNoEarlyBookingTimeAndLastRunSurvives)
   EXPECT_EQ(Row(3).LastRun(), launched);
   ASSERT_TRUE(FDM->PostJobRow(4, {{fiPEBExportTime, QTime(6, 30)}}));
   EXPECT_EQ(Row(4).PEBExportTime(), QTime(6, 30));
-  // The buttons follow the rows of their styles; a style without a row keeps its button.
+  // The buttons follow the rows of their styles: the host hears of every row (it knows which
+  // styles have buttons); a style without a row keeps its button.
   FDM->MemXMLExport.DeleteStyle(8);
   FHost.Buttons.clear();
   ASSERT_TRUE(FDM->PostJobRow(2, {{fiActive, 1}, {fiFilePath, FHome.File(u"out"_s)}}));
-  EXPECT_EQ(FHost.Buttons, (std::map<int, bool>{{1, false}, {2, true}, {4, false}, {7, false},
-                                                 {9, false}, {10, false}, {11, false}}));
+  EXPECT_EQ(FHost.Buttons, (std::map<int, bool>{{1, false}, {2, true}, {3, false}, {4, false},
+                                                 {5, false}, {6, false}, {7, false}, {9, false},
+                                                 {10, false}, {11, false}}));
 }
 
 TEST_F(TDMPostTest, UnderIsLoadOnlyTheWriteRuns)

@@ -14,12 +14,14 @@
 #include <condition_variable>
 #include <mutex>
 
-// A worker that records the copy it was given and then ends at once, waits until released, or
-// throws, as the test asks.
+// A worker that records the copy it was given and then ends at once, waits until released,
+// throws, or waits until released and then posts log lines through its settings, as the test
+// asks.
 class TestWorker : public TWorker
 {
 public:
-  enum Behaviour { endAtOnce, block, raise };
+  enum Behaviour { endAtOnce, block, raise, postLines };
+  static constexpr int kPostedLines = 2000;
 
   struct Shared
   {
@@ -42,10 +44,16 @@ public:
   {
     if (FBehaviour == raise)
       throw std::runtime_error("test worker failed");
-    if (FBehaviour == block) {
+    if (FBehaviour == block || FBehaviour == postLines) {
       std::unique_lock<std::mutex> lock(FShared.Lock);
       FShared.Released.wait(lock, [this] { return FShared.Release; });
     }
+    if (FBehaviour == postLines)
+      for (int i = 0; i < kPostedLines; ++i) {
+        FSettings.AddLogLine(QStringLiteral("line %1").arg(i));
+        if (i % 100 == 0)
+          FSettings.ClearLog();
+      }
   }
 
 private:
@@ -102,9 +110,9 @@ protected:
   {
     WriteSettings(database.isEmpty() ? Db().Name() : database);
     FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, FRegistry);
-    FForm->ExitProcess = [this](int code) { FExits.push_back(code); };
-    FForm->NotifyStatus = [this](const QByteArray& state) { FStatus.push_back(state); };
-    FForm->RestartProgram = QStringLiteral("/bin/true");
+    FForm->SetExitProcess([this](int code) { FExits.push_back(code); });
+    FForm->SetNotifyStatus([this](const QByteArray& state) { FStatus.push_back(state); });
+    FForm->SetRestartProgram(QStringLiteral("/bin/true"));
     FForm->AppInitialize(fromService);
   }
 

@@ -35,7 +35,7 @@ protected:
   void Start()
   {
     FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, FRegistry);
-    FForm->ExitProcess = [](int) {};
+    FForm->SetExitProcess([](int) {});
     FForm->AppInitialize(true);
     ASSERT_TRUE(FForm->IsStartupComplete()) << FLog.Text();
   }
@@ -103,7 +103,7 @@ TEST_F(Style1LaunchTest, ARunKeepsTheSettingsOfItsLaunch)
   ASSERT_TRUE(Held());
   // While the run waits: another folder, another registration id, another database.
   ASSERT_TRUE(FForm->DM->PostJobRow(1, {{fiFilePath, FOther.Path()}}));
-  FForm->CustomRecID = u"C2"_s;
+  FForm->SetCustomRecID(u"C2"_s);
   FForm->DM->DataBaseName = u"no_such_database_u"_s;
   Release();
   ASSERT_TRUE(WaitUntilIdle());

@@ -5,7 +5,70 @@
 
 #include <ctime>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A server on 127.0.0.1 that accepts every connection and never says a word; it counts the
+// connections it accepted.
+class SilentServer
+{
+public:
+  SilentServer()
+  {
+    FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(FSocket, 16) != 0 ||
+        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("the silent server cannot listen");
+    FPort = ntohs(address.sin_port);
+    FThread = std::thread([this] {
+      std::vector<int> accepted;
+      while (!FStop) {
+        pollfd wait{FSocket, POLLIN, 0};
+        if (::poll(&wait, 1, 50) == 1) {
+          const int client = ::accept(FSocket, nullptr, nullptr);
+          if (client >= 0) {
+            accepted.push_back(client);
+            ++FAccepted;
+          }
+        }
+      }
+      for (int client : accepted)
+        ::close(client);
+    });
+  }
+  ~SilentServer()
+  {
+    FStop = true;
+    FThread.join();
+    ::close(FSocket);
+  }
+  QString ServerName() const { return u"127.0.0.1:%1"_s.arg(FPort); }
+  int Accepted() const { return FAccepted; }
+
+private:
+  int FSocket = -1;
+  int FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::atomic<int> FAccepted{0};
+  std::thread FThread;
+};
+
+}  // namespace
 
 class TMainFormTest : public SchedulerFixture<TMainFormTest>
 {
@@ -59,11 +122,11 @@ TEST_F(TMainFormTest, WorkerGetsACopyOfItsSettings)
   std::lock_guard<std::mutex> guard(FWorkers.Lock);
   ASSERT_EQ(FWorkers.Started.size(), 1u);
   const RunSettings& copy = FWorkers.Started[0];
-  EXPECT_EQ(copy.XMLFilePath, FOut.Path());
-  EXPECT_EQ(copy.XMLURL, u"http://h/x"_s);
-  EXPECT_EQ(copy.XMLZip, 0);
-  EXPECT_EQ(copy.XMLPEB, 1);  // the seeded parameter row of style 1
-  EXPECT_EQ(copy.XMLErrMail, QString());  // only the early-booking run gets the address
+  EXPECT_EQ(copy.Fields.XMLFilePath, FOut.Path());
+  EXPECT_EQ(copy.Fields.XMLURL, u"http://h/x"_s);
+  EXPECT_EQ(copy.Fields.XMLZip, 0);
+  EXPECT_EQ(copy.Fields.XMLPEB, 1);  // the seeded parameter row of style 1
+  EXPECT_EQ(copy.Fields.XMLErrMail, QString());  // only the early-booking run gets the address
   EXPECT_EQ(copy.CustomRecID, u"C7"_s);
   EXPECT_EQ(copy.MainConnection.DataBaseName, Db().Name());
   EXPECT_EQ(copy.DBName, Db().Name());
@@ -89,7 +152,7 @@ TEST_F(TMainFormTest, EarlyBookingRunStartsOnceInItsMinute)
     EXPECT_EQ(started, std::vector<QString>{u"TPriceListXMLStyleEB1"_s}) << c.name;
     {
       std::lock_guard<std::mutex> guard(FWorkers.Lock);
-      EXPECT_EQ(FWorkers.Started.back().XMLErrMail, u"ops@t.test"_s);
+      EXPECT_EQ(FWorkers.Started.back().Fields.XMLErrMail, u"ops@t.test"_s);
       FWorkers.Started.clear();
     }
     FForm.reset();
@@ -138,6 +201,47 @@ TEST_F(TMainFormTest, EarlyBookingNeedsItsFlagTimeAndFolderAndNoRunOfTheStyle)
   }
 }
 
+TEST_F(TMainFormTest, DailyRunThatFindsTheGateClosedStartsOnceWhenItOpensThatDayOnly)
+{
+  struct Case
+  {
+    const char* name;
+    qint64 normalRunMs;  // from 06:30, the normal run's start
+    int earlyRunsAtItsEnd;
+  };
+  for (const Case& c : {Case{"the normal run ends at 06:40", 10 * 60000, 1},
+                        Case{"the normal run ends after midnight", 18 * 3600 * 1000LL, 0}}) {
+    FClock.SetWall(At(6, 25));
+    Start();
+    ActivateStyle1(QTime(6, 31));
+    FWorkers.Next = TestWorker::block;
+    Advance(5 * 60000);  // 06:30: the normal run starts and holds the gate over 06:31
+    ASSERT_EQ(StartedClasses(), std::vector<QString>{u"TPriceListXMLStyle1"_s}) << c.name;
+    FWorkers.Next = TestWorker::endAtOnce;
+    Advance(c.normalRunMs);
+    ReleaseWorkers();
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsRunning(1, TRunVariant::rvNormal); }));
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsRunning(1, TRunVariant::rvEarlyBooking); }));
+    auto earlyRuns = [&] {
+      const std::vector<QString> started = StartedClasses();
+      return std::count(started.begin(), started.end(), u"TPriceListXMLStyleEB1"_s);
+    };
+    EXPECT_EQ(earlyRuns(), c.earlyRunsAtItsEnd) << c.name;
+    // Up to the end of that day one run in all; the next day's minute brings one more.
+    const QDateTime now = FClock.Now();
+    const QDateTime nextDay(now.date().addDays(1), QTime(6, 35));
+    Advance(now.msecsTo(QDateTime(now.date(), QTime(23, 59))));
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(1); }));
+    EXPECT_EQ(earlyRuns(), 1) << c.name;
+    Advance(FClock.Now().msecsTo(nextDay));
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(1); }));
+    EXPECT_EQ(earlyRuns(), 2) << c.name;
+    FForm.reset();
+    FWorkers.Release = false;
+    FWorkers.Started.clear();
+  }
+}
+
 TEST_F(TMainFormTest, PostDuringARunNeitherStartsASecondWorkerNorWaits)
 {
   Start();
@@ -167,6 +271,26 @@ TEST_F(TMainFormTest, PostDuringARunNeitherStartsASecondWorkerNorWaits)
   EXPECT_FALSE(FForm->Timer(1, TRunVariant::rvEarlyBooking).Enabled());
 }
 
+TEST_F(TMainFormTest, WorkerPostingLinesWhileTheFormIsDestroyedEndsBeforeTheFormIsGone)
+{
+  Start();
+  ActivateStyle1();
+  FWorkers.Next = TestWorker::postLines;
+  Advance(5 * 60000);
+  ASSERT_EQ(StartedClasses().size(), 1u);
+  // The worker starts posting when the destructor stops the first timer, and posts on while the
+  // form is being destroyed.
+  FTimers.OnTimerDestroyed = [this] {
+    FTimers.OnTimerDestroyed = nullptr;
+    ReleaseWorkers();
+  };
+  FForm.reset();
+  // Whatever the worker queued for the form (its lines, its end) went with it.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FLog.Count(u"line 1"_s), 0) << FLog.Text();
+}
+
 TEST_F(TMainFormTest, ClassWithoutAWorkerStopsBeforeCreatingIt)
 {
   FRegistry.clear();
@@ -189,10 +313,10 @@ TEST_F(TMainFormTest, PoolCountsItsWorkersAndOneTooManyRestartsOnce)
   FWorkers.Next = TestWorker::block;
   Advance(60000);
   ASSERT_EQ(StartedClasses().size(), 3u);
-  EXPECT_EQ(FForm->ThrCount, 3);
+  EXPECT_EQ(FForm->ThrCount(), 3);
   EXPECT_FALSE(FForm->Timer(10, TRunVariant::rvNormal).Enabled());
   ReleaseWorkers();
-  ASSERT_TRUE(WaitUntil([&] { return FForm->ThrCount == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ThrCount() == 0; }));
   EXPECT_TRUE(FForm->Timer(10, TRunVariant::rvNormal).Enabled());
   const QString dt = u"15.01.2030 06:01"_s;
   for (int n = 1; n <= 3; ++n)
@@ -228,6 +352,8 @@ TEST_F(TMainFormTest, ShutdownStopsEveryTimerAndClosesTheGate)
   FForm->RunNow(u"PEB TourIndex"_s);
   Advance(24 * 3600 * 1000LL);
   EXPECT_TRUE(StartedClasses().empty());
+  // Both stamps come from the scheduler's clock.
+  EXPECT_TRUE(FHome.Read(u"HbDataProvider.INI"_s).contains("Start=15.01.2030 06:00"));
   EXPECT_TRUE(FHome.Read(u"HbDataProvider.INI"_s).contains("Stop=15.01.2030 06:00"));
   EXPECT_TRUE(FExits.empty());  // service mode: the host ends the loop
 }
@@ -264,10 +390,40 @@ TEST_F(TMainFormTest, WarmUpFailingAtEveryLaunchLeavesOneEntryPerTick)
   std::vector<QString> started = StartedClasses();
   EXPECT_EQ(std::count(started.begin(), started.end(), u"TPriceListXMLStyle1"_s), 0);
   EXPECT_GE(std::count(started.begin(), started.end(), u"TPriceListXMLStyle11"_s), 1);  // no warm-up
-  // Every tick of a launcher that warms up leaves one entry: ten early-booking ticks (the warm-up
-  // comes before the time test) and the normal ticks of 06:05 and 06:10.
-  EXPECT_EQ(FLog.Count(u"no_such_database_z"_s), 12) << FLog.Text();
+  // Every tick leaves one entry, whatever number of launchers that warm up it serves: ten
+  // early-booking ticks (the warm-up comes before the time test), with which the normal ticks of
+  // 06:05 and 06:10 fall together.
+  EXPECT_EQ(FLog.Count(u"no_such_database_z"_s), 10) << FLog.Text();
   EXPECT_GT(int(FLog.Entries().size()), before);
+}
+
+TEST_F(TMainFormTest, SilentReadOnlyServerCostsOneBoundedCheckPerTickForAllLaunchers)
+{
+  SilentServer silent;
+  WriteSettings(Db().Name());
+  FHome.Write(u"HbDataProvider.INI"_s,
+              FHome.Read(u"HbDataProvider.INI"_s) + "[DB Settings2]\nServerName=" +
+                  silent.ServerName().toUtf8() + "\nDataBaseName=" + Db().Name().toUtf8() +
+                  "\nAuthentication=1\n");
+  FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, FRegistry);
+  FForm->SetExitProcess([this](int code) { FExits.push_back(code); });
+  FForm->AppInitialize(true);
+  // The start-up checks the read-only server once, and the check gives up on its own.
+  EXPECT_EQ(silent.Accepted(), 1);
+  EXPECT_EQ(FLog.Count(u"timeout expired"_s), 1) << FLog.Text();
+  ASSERT_TRUE(FForm->IsStartupComplete());
+  FForm->SQLTimer().SetEnabled(false);  // only the launchers ask below
+  // Four launchers that warm up tick in the same minute.
+  for (int style : {1, 2, 3, 4})
+    SetRow(style, {{fiActive, 1}, {fiTimePeriod, 0}, {fiFilePath, FOut.Path()},
+                   {fiPEBExportTime, QTime(6, 30)}});
+  Advance(60000);
+  EXPECT_EQ(silent.Accepted(), 2);
+  Advance(60000);
+  EXPECT_EQ(silent.Accepted(), 3);
+  EXPECT_EQ(FLog.Count(u"timeout expired"_s), 3) << FLog.Text();
+  EXPECT_TRUE(StartedClasses().empty());
+  FForm.reset();
 }
 
 TEST_F(TMainFormTest, ServiceStartWithTheDatabaseDownCompletesOnTheRetry)
@@ -346,12 +502,12 @@ TEST_F(TMainFormTest, DesktopStartAsksThePersonWhenTheFirstCheckFails)
   } ui;
   WriteSettings(u"no_such_database_w"_s);
   FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, FRegistry);
-  FForm->ExitProcess = [this](int code) { FExits.push_back(code); };
+  FForm->SetExitProcess([this](int code) { FExits.push_back(code); });
   FForm->SetInitUi(&ui);
   // Desktop mode: the parameter table cannot be read either, which ends the initialisation.
   EXPECT_THROW(FForm->AppInitialize(false), std::runtime_error);
   EXPECT_EQ(ui.Calls, 1);
   EXPECT_EQ(FLog.Count(u"Connection error for general."_s), 0);
-  EXPECT_TRUE(FForm->EnableTry);
+  EXPECT_TRUE(FForm->EnableTry());
   EXPECT_FALSE(FForm->isLoad());
 }

@@ -95,8 +95,8 @@ TEST_F(TPriceListXMLWorkerTest, BookedNameIsTheNameOnDisk)
            {Document(5000), c.hasEB},
            {Document(5000), c.hasEB}});
     RunSettings settings = Snapshot();
-    settings.XMLZip = c.zip;
-    settings.XMLURL = c.url;
+    settings.Fields.XMLZip = c.zip;
+    settings.Fields.XMLURL = c.url;
     ScriptedStyle1 worker(settings);
     worker.Execute();
     QStringList bookings = Bookings();
@@ -152,12 +152,12 @@ TEST_F(TPriceListXMLWorkerTest, SearchFollowsTheRunsFlagsAndQuotesTheMarkets)
   };
   const std::vector<Case> cases = {
       {"all off", [](RunSettings&) {}, 4},
-      {"B2B", [](RunSettings& s) { s.XMLB2B = 1; }, 3},
-      {"B2C", [](RunSettings& s) { s.XMLB2C = 1; }, 3},
-      {"market RU", [](RunSettings& s) { s.XMLMarket = u"RU"_s; }, 1},
-      {"markets DE,,RU,", [](RunSettings& s) { s.XMLMarket = u"DE,,RU,"_s; }, 4},
+      {"B2B", [](RunSettings& s) { s.Fields.XMLB2B = 1; }, 3},
+      {"B2C", [](RunSettings& s) { s.Fields.XMLB2C = 1; }, 3},
+      {"market RU", [](RunSettings& s) { s.Fields.XMLMarket = u"RU"_s; }, 1},
+      {"markets DE,,RU,", [](RunSettings& s) { s.Fields.XMLMarket = u"DE,,RU,"_s; }, 4},
       {"hotel only", [](RunSettings& s) { s.HotelOnly = true; }, 3},
-      {"hostile market code", [](RunSettings& s) { s.XMLMarket = u"A\\' or 1=1 --"_s; }, 0},
+      {"hostile market code", [](RunSettings& s) { s.Fields.XMLMarket = u"A\\' or 1=1 --"_s; }, 0},
   };
   for (const Case& c : cases) {
     RunSettings settings = Snapshot();
@@ -173,7 +173,7 @@ TEST_F(TPriceListXMLWorkerTest, FlightsOncePerPackageAndIncPEBZeroBooksNoEarlyBo
 {
   std::vector<QString> statements;
   RunSettings settings = Snapshot();
-  settings.XMLPEB = 0;
+  settings.Fields.XMLPEB = 0;
   TPriceListXMLStyle1 worker(settings);
   worker.Observer = [&](const db::StatementEvent& e) {
     if (e.Before && e.Index == 0)
@@ -255,7 +255,7 @@ TEST_F(TPriceListXMLWorkerTest, EarlyBookingShortfallSendsOneNotice)
         "(12346, 'XYZ1', 'HP2', 'RU', 'OP1', 1, '2019-03-01', 'f')"_s);
     Queue(c.documents);
     RunSettings settings = Snapshot(1, true);
-    settings.XMLErrMail = c.errMail;
+    settings.Fields.XMLErrMail = c.errMail;
     settings.Mail.SMTPServer = u"127.0.0.1"_s;
     settings.Mail.SMTPPort = sink.Port();
     // The pairs come from the normal search here; the notice is the early-booking run's.
@@ -280,7 +280,7 @@ TEST_F(TPriceListXMLWorkerTest, FailuresLeaveNothingHalfDone)
   // A missing folder: every row fails, nothing is booked and no ".part" is left.
   Queue({{Document(5000), 0}, {Document(5000), 0}, {Document(5000), 0}, {Document(5000), 0}});
   RunSettings missing = Snapshot();
-  missing.XMLFilePath = FOut.File(u"gone"_s);
+  missing.Fields.XMLFilePath = FOut.File(u"gone"_s);
   ScriptedStyle1 noFolder(missing);
   noFolder.Execute();
   EXPECT_EQ(noFolder.RowsCreated(), 0);
@@ -291,7 +291,7 @@ TEST_F(TPriceListXMLWorkerTest, FailuresLeaveNothingHalfDone)
   EXPECT_EQ(FLog.Entries()[0].Type, EventType::etWarning);
   EXPECT_EQ(FLog.Entries()[0].Message,
             u"TPriceListXMLStyle1: 4 of 4 packages not exported; first error: "_s +
-                missing.XMLFilePath +
+                missing.Fields.XMLFilePath +
                 u"/12345_S1_AB_20190304_101500.XML: No such file or directory"_s);
 
   // A booking that fails for one hotel: its file stays unbooked, the others are booked.
@@ -363,7 +363,7 @@ TEST_F(TPriceListXMLWorkerTest, InjectedWriteFailuresLeaveNoTemporaryNoFileAndNo
     FaultyFiles files;
     files.Fail = c.step;
     RunSettings settings = Snapshot();
-    settings.XMLZip = c.zip;
+    settings.Fields.XMLZip = c.zip;
     ScriptedStyle1 worker(settings);
     worker.Files = &files;
     const int before = FLog.Count(c.reason);
@@ -419,7 +419,7 @@ TEST_F(TPriceListXMLWorkerTest, NamesThatMeetInOneSecondNeverReplaceAFile)
     FOut.Write(u"12345_S1_H0006_20190304_101500"_s + extension, "older");
     Queue({{Document(5000), 0}, {Document(6000), 0}});
     RunSettings settings = Snapshot();
-    settings.XMLZip = zip;
+    settings.Fields.XMLZip = zip;
     ScriptedStyle1 worker(settings);
     worker.Execute();
     EXPECT_EQ(worker.RowsCreated(), 2) << zip << FLog.Text();

@@ -53,10 +53,10 @@ protected:
                       .arg(style);
     s.Style = style;
     s.EarlyBooking = earlyBooking;
-    s.XMLFilePath = FOut.Path();
-    s.XMLURL = QStringLiteral("http://h/x");
-    s.XMLZip = 0;
-    s.XMLPEB = 1;
+    s.Fields.XMLFilePath = FOut.Path();
+    s.Fields.XMLURL = QStringLiteral("http://h/x");
+    s.Fields.XMLZip = 0;
+    s.Fields.XMLPEB = 1;
     s.MainConnection = Db().Settings();
     s.DBName = Db().Name();
     s.WorkerClock = &FClock;

@@ -7,27 +7,44 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 // A clock that tests step. Wall time runs with the monotonic count; SetWall makes the wall clock
-// jump (set back, or a summer-time change when the wall time is read in another zone).
+// jump (set back, or a summer-time change when the wall time is read in another zone). The test
+// steps it on the main thread while workers read it: its state is guarded.
 class ManualClock : public Clock
 {
 public:
   explicit ManualClock(QDateTime wall) : FWallBase(std::move(wall)) {}
 
-  QDateTime Now() const override { return FWallBase.addMSecs(FMono - FMonoBase); }
-  qint64 MonotonicMs() const override { return FMono; }
+  QDateTime Now() const override
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FWallBase.addMSecs(FMono - FMonoBase);
+  }
+  qint64 MonotonicMs() const override
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FMono;
+  }
   bool IsFixed() const override { return true; }
 
-  void SetMonotonic(qint64 ms) { FMono = ms; }
+  void SetMonotonic(qint64 ms)
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    FMono = ms;
+  }
   void SetWall(const QDateTime& wall)
   {
+    std::lock_guard<std::mutex> guard(FLock);
     FWallBase = wall;
     FMonoBase = FMono;
   }
 
 private:
+  mutable std::mutex FLock;
   QDateTime FWallBase;
   qint64 FMonoBase = 0;
   qint64 FMono = 0;
@@ -67,6 +84,8 @@ public:
   }
 
   qint64 DeliveryDelayMs = 0;
+  // Runs whenever a timer of this service is destroyed (a test's hook into a destructor).
+  std::function<void()> OnTimerDestroyed;
 
 private:
   struct Timer : ITimer
@@ -75,7 +94,12 @@ private:
         : Service(service), OnTimeout(std::move(onTimeout))
     {
     }
-    ~Timer() override { std::erase(Service.FTimers, this); }
+    ~Timer() override
+    {
+      std::erase(Service.FTimers, this);
+      if (Service.OnTimerDestroyed)
+        Service.OnTimerDestroyed();
+    }
     void Start(qint64 delayMs) override
     {
       Pending = true;

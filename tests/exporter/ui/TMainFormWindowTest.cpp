@@ -10,6 +10,10 @@
 #include "tests/support/ManualTime.h"
 #include "tests/support/TempFolder.h"
 
+#include "common/ScopeExit.h"
+
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -33,7 +37,7 @@ protected:
                  Db().Name() + u"\nAuthentication=1\n"_s)
                     .toUtf8());
     FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers);
-    FForm->ExitProcess = [this](int code) { FExits.push_back(code); };
+    FForm->SetExitProcess([this](int code) { FExits.push_back(code); });
     FForm->SetHasWindow(true);
     FWindow = std::make_unique<TMainFormWindow>(*FForm);
     FForm->AppInitialize(fromService);
@@ -127,6 +131,45 @@ TEST_F(TMainFormWindowTest, TurnOffAsksAndSaysNoByDefault)
   EXPECT_EQ(log.Count(u"Harbora XML Export will be shut down!\rAre you sure?"_s), 2) << log.Text();
   EXPECT_TRUE(FExits.empty());
   EXPECT_TRUE(FWindow->isVisible());
+}
+
+// A person who answers every question with Yes; the messages shown, in order.
+struct Answers
+{
+  static qint16 Yes(const QString& text, TMsgDlgType type, TMsgDlgButtons, qint16)
+  {
+    Shown.push_back({text, type});
+    return mrYes;
+  }
+  static inline std::vector<std::pair<QString, TMsgDlgType>> Shown;
+};
+
+TEST_F(TMainFormWindowTest, ConfirmedCloseWhoseSaveFailsShowsTheErrorAndKeepsTheWindow)
+{
+  EventLogCapture log;
+  Start(false);
+  Answers::Shown.clear();
+  SetAppMessagePresenter(&Answers::Yes);
+  const ScopeExit noPresenter([] { SetAppMessagePresenter(nullptr); });
+  TJobGridModel& model = *FWindow->GridModel();
+  FWindow->Grid()->setCurrentIndex(Cell(0, fiTimePeriod));
+  ASSERT_TRUE(model.setData(Cell(0, fiTimePeriod), 15, Qt::EditRole));
+  // The job table cannot be saved: a folder stands where its file is.
+  QFile::remove(FHome.File(u"XMLExport.qmf"_s));
+  ASSERT_TRUE(QDir(FHome.Path()).mkpath(u"XMLExport.qmf/x"_s));
+
+  FWindow->CloseButton()->click();
+  ASSERT_EQ(Answers::Shown.size(), 2u);
+  EXPECT_EQ(Answers::Shown[0].second, mtConfirmation);
+  EXPECT_EQ(Answers::Shown[1].second, mtError);
+  EXPECT_FALSE(Answers::Shown[1].first.isEmpty());
+  EXPECT_TRUE(FExits.empty());
+  EXPECT_FALSE(FForm->IsShutDown());
+  EXPECT_TRUE(FWindow->isVisible());
+  // Once the file can be written again, the next confirmed close ends the program.
+  ASSERT_TRUE(QDir(FHome.File(u"XMLExport.qmf"_s)).removeRecursively());
+  FWindow->CloseButton()->click();
+  EXPECT_EQ(FExits, std::vector<int>{0});
 }
 
 TEST_F(TMainFormWindowTest, ServiceModeMinimizesAndACloseOnlyHides)
