@@ -46,8 +46,8 @@ RunSettings TRunSettingsBuilder::Build(TMainForm& form, const QString& ClassName
   if (style && style->CopiesFields) {
     settings.Fields = FStyleFields.at(Style);
     // Only the runs whose launcher copies the address get it.
-    const TStyleLauncher* launcher = FindLauncher(
-        Style, EarlyBooking ? TRunVariant::rvEarlyBooking : TRunVariant::rvNormal);
+    const TStyleLauncher* launcher =
+        FindLauncher(Style, EarlyBooking ? TRunVariant::rvEarlyBooking : TRunVariant::rvNormal);
     if (!launcher || !launcher->CopiesErrMail)
       settings.Fields.XMLErrMail.clear();
   }
@@ -61,7 +61,8 @@ RunSettings TRunSettingsBuilder::Build(TMainForm& form, const QString& ClassName
   }
   settings.CustomRecID = form.CustomRecID();
   if (const std::shared_ptr<const TClientSwitches>& switches = form.ClientSwitches()) {
-    settings.HotelOnly = TClientSwitches::IsListedIn(settings.CustomRecID, switches->HotelOnlyClients);
+    settings.HotelOnly =
+        TClientSwitches::IsListedIn(settings.CustomRecID, switches->HotelOnlyClients);
     settings.PoolHotelOnly =
         TClientSwitches::IsListedIn(settings.CustomRecID, switches->PoolHotelOnlyClients);
     settings.LatestEB =
@@ -74,7 +75,8 @@ RunSettings TRunSettingsBuilder::Build(TMainForm& form, const QString& ClassName
   settings.AddLogLine = [channel](const QString& line) { channel->AddLogLine(line); };
   settings.ClearLog = [channel] { channel->ClearLog(); };
   settings.RequestRestart = [channel] {
-    QMetaObject::invokeMethod(channel, [channel] { channel->Restart(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        channel, [channel] { channel->Restart(); }, Qt::QueuedConnection);
   };
   return settings;
 }

@@ -12,75 +12,130 @@ WorkerFactory Make()
   return [](RunSettings settings) { return std::make_unique<Worker>(std::move(settings)); };
 }
 
-using L = TStyleLauncher;
-using B = TRunNowButton;
 constexpr TRunVariant N = TRunVariant::rvNormal;
 constexpr TRunVariant EB = TRunVariant::rvEarlyBooking;
 
 // The normal run of styles 1-7: every TimePeriod minutes, with the warm-up, into its folder.
-L Normal(int style, TLaunchKind kind = TLaunchKind::lkNormal, WorkerFactory factory = {})
+TStyleLauncher Normal(int style, WorkerFactory factory = {},
+                      TLaunchKind kind = TLaunchKind::lkNormal)
 {
-  return {N,    kind,  u"TPriceListXMLStyle%1"_s.arg(style), u"TimerXMLStyle%1"_s.arg(style),
-          TTimerInterval::tiTimePeriod, true, true, false, false, std::move(factory), {}};
+  return {.Variant = N,
+          .Kind = kind,
+          .ClassName = u"TPriceListXMLStyle%1"_s.arg(style),
+          .TimerName = u"TimerXMLStyle%1"_s.arg(style),
+          .Interval = TTimerInterval::tiTimePeriod,
+          .WarmUp = true,
+          .NeedsFolder = true,
+          .Factory = std::move(factory)};
 }
 
 // The early-booking run of styles 1-7: daily at the PEB time, with the warm-up and the address.
-L Early(int style, WorkerFactory factory = {}, bool readsImageFolder = false)
+TStyleLauncher Early(int style, WorkerFactory factory = {}, bool readsImageFolder = false)
 {
-  return {EB,   TLaunchKind::lkEarlyBooking, u"TPriceListXMLStyleEB%1"_s.arg(style),
-          u"TimerXMLStyleEB%1"_s.arg(style), TTimerInterval::tiMinute, true, true, true,
-          readsImageFolder, std::move(factory), {}};
+  return {.Variant = EB,
+          .Kind = TLaunchKind::lkEarlyBooking,
+          .ClassName = u"TPriceListXMLStyleEB%1"_s.arg(style),
+          .TimerName = u"TimerXMLStyleEB%1"_s.arg(style),
+          .Interval = TTimerInterval::tiMinute,
+          .WarmUp = true,
+          .NeedsFolder = true,
+          .CopiesErrMail = true,
+          .ReadsImageFolder = readsImageFolder,
+          .Factory = std::move(factory)};
 }
 
-// A run checked every minute: the daily runs, the pool of style 10 and style 11.
-L EveryMinute(TRunVariant variant, TLaunchKind kind, QString className, QString timerName,
-              bool warmUp, bool needsFolder, bool copiesErrMail)
+// The daily run of styles 8 and 9: at the PEB time (empty: midnight), into its folder.
+TStyleLauncher Daily(int style)
 {
-  return {variant, kind, std::move(className), std::move(timerName), TTimerInterval::tiMinute,
-          warmUp, needsFolder, copiesErrMail, false, {}, {}};
+  return {.Variant = N,
+          .Kind = TLaunchKind::lkDaily,
+          .ClassName = u"TPriceListXMLStyle%1"_s.arg(style),
+          .TimerName = u"TimerXMLStyle%1"_s.arg(style),
+          .NeedsFolder = true,
+          .CopiesErrMail = true};
 }
 
-B EarlyButton(QString caption, int waitsForStylesUpTo)
+TRunNowButton EarlyButton(QString caption, int waitsForStylesUpTo)
 {
-  return {std::move(caption), EB, waitsForStylesUpTo, true, false};
+  return {.Caption = std::move(caption),
+          .Variant = EB,
+          .WaitsForStylesUpTo = waitsForStylesUpTo,
+          .ShownAtStart = true};
 }
 
-B NormalButton(QString caption, bool clearsLog = false)
+TRunNowButton NormalButton(QString caption, bool clearsLog = false)
 {
-  return {std::move(caption), N, 0, false, clearsLog};
+  return {.Caption = std::move(caption), .Variant = N, .ClearsLog = clearsLog};
 }
 
 }  // namespace
 
 const std::vector<TStyle>& StyleTable()
 {
-  using K = TLaunchKind;
   static const std::vector<TStyle> table = {
-      {1, u"TourIndex"_s, true, false,
-       {Normal(1, K::lkNormal, Make<TPriceListXMLStyle1>()), Early(1, Make<TPriceListXMLStyleEB1>())},
-       {EarlyButton(u"PEB TourIndex"_s, 4)}},
-      {2, u"MerlinX"_s, true, false, {Normal(2), Early(2)}, {EarlyButton(u"PEB Merlin"_s, 7)}},
-      {3, u"Style 3"_s, true, false, {Normal(3), Early(3)}, {}},
-      {4, u"Only Hotel"_s, true, false, {Normal(4), Early(4)}, {EarlyButton(u"PEB Only Hotel"_s, 6)}},
-      {5, u"TourIndex Ex"_s, true, false, {Normal(5, K::lkPool5), Early(5)}, {}},
-      {6, u"Cache Process"_s, true, true, {Normal(6), Early(6)}, {}},
-      {7, u"INVIA"_s, true, false, {Normal(7), Early(7, {}, true)}, {EarlyButton(u"PEB INVIA"_s, 7)}},
-      {8, u"G7"_s, true, false,
-       {EveryMinute(N, K::lkDaily, u"TPriceListXMLStyle8"_s, u"TimerXMLStyle8"_s, false, true, true)},
-       {NormalButton(u"G7"_s)}},
-      {9, u"Corvid"_s, true, false,
-       {EveryMinute(N, K::lkDaily, u"TPriceListXMLStyle9"_s, u"TimerXMLStyle9"_s, false, true, true)},
-       {NormalButton(u"Corvid"_s)}},
-      {10, u"Hotel Sale"_s, false, false,
-       {EveryMinute(N, K::lkPool10, u"TPriceListXMLStyle10"_s, u"TimerXMLStyle10"_s, true, false,
-                    false)},
-       {NormalButton(u"Hotel Sales"_s, true)}},
-      {11, u"Cache Hotel Allotments"_s, false, false,
-       {EveryMinute(N, K::lkStyle11, u"TPriceListXMLStyle11"_s, u"TimerXMLStyle11"_s, false, false,
-                    false),
-        EveryMinute(EB, K::lkDaily, u"TPriceListXMLStyleEB11"_s, u"TimerXMLStyle11EB"_s, false,
-                    false, false)},
-       {NormalButton(u"Cache Hotel Allotments"_s)}},
+      {.Style = 1,
+       .GridName = u"TourIndex"_s,
+       .CopiesFields = true,
+       .Launchers = {Normal(1, Make<TPriceListXMLStyle1>()),
+                     Early(1, Make<TPriceListXMLStyleEB1>())},
+       .Buttons = {EarlyButton(u"PEB TourIndex"_s, 4)}},
+      {.Style = 2,
+       .GridName = u"MerlinX"_s,
+       .CopiesFields = true,
+       .Launchers = {Normal(2), Early(2)},
+       .Buttons = {EarlyButton(u"PEB Merlin"_s, 7)}},
+      {.Style = 3,
+       .GridName = u"Style 3"_s,
+       .CopiesFields = true,
+       .Launchers = {Normal(3), Early(3)}},
+      {.Style = 4,
+       .GridName = u"Only Hotel"_s,
+       .CopiesFields = true,
+       .Launchers = {Normal(4), Early(4)},
+       .Buttons = {EarlyButton(u"PEB Only Hotel"_s, 6)}},
+      {.Style = 5,
+       .GridName = u"TourIndex Ex"_s,
+       .CopiesFields = true,
+       .Launchers = {Normal(5, {}, TLaunchKind::lkPool5), Early(5)}},
+      {.Style = 6,
+       .GridName = u"Cache Process"_s,
+       .CopiesFields = true,
+       .CopiesHbS = true,
+       .Launchers = {Normal(6), Early(6)}},
+      {.Style = 7,
+       .GridName = u"INVIA"_s,
+       .CopiesFields = true,
+       .Launchers = {Normal(7), Early(7, {}, /*readsImageFolder=*/true)},
+       .Buttons = {EarlyButton(u"PEB INVIA"_s, 7)}},
+      {.Style = 8,
+       .GridName = u"G7"_s,
+       .CopiesFields = true,
+       .Launchers = {Daily(8)},
+       .Buttons = {NormalButton(u"G7"_s)}},
+      {.Style = 9,
+       .GridName = u"Corvid"_s,
+       .CopiesFields = true,
+       .Launchers = {Daily(9)},
+       .Buttons = {NormalButton(u"Corvid"_s)}},
+      {.Style = 10,
+       .GridName = u"Hotel Sale"_s,
+       .Launchers = {{.Variant = N,
+                      .Kind = TLaunchKind::lkPool10,
+                      .ClassName = u"TPriceListXMLStyle10"_s,
+                      .TimerName = u"TimerXMLStyle10"_s,
+                      .WarmUp = true}},
+       .Buttons = {NormalButton(u"Hotel Sales"_s, /*clearsLog=*/true)}},
+      {.Style = 11,
+       .GridName = u"Cache Hotel Allotments"_s,
+       .Launchers = {{.Variant = N,
+                      .Kind = TLaunchKind::lkStyle11,
+                      .ClassName = u"TPriceListXMLStyle11"_s,
+                      .TimerName = u"TimerXMLStyle11"_s},
+                     {.Variant = EB,
+                      .Kind = TLaunchKind::lkDaily,
+                      .ClassName = u"TPriceListXMLStyleEB11"_s,
+                      .TimerName = u"TimerXMLStyle11EB"_s}},
+       .Buttons = {NormalButton(u"Cache Hotel Allotments"_s)}},
   };
   return table;
 }

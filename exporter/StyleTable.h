@@ -26,17 +26,17 @@ enum class TTimerInterval { tiTimePeriod, tiMinute };
 // One launcher of a style: one timer, one worker class.
 struct TStyleLauncher
 {
-  TRunVariant Variant;
-  TLaunchKind Kind;
-  QString ClassName;
-  QString TimerName;
-  TTimerInterval Interval;
-  bool WarmUp;            // a timer's launch runs the warm-up query first
-  bool NeedsFolder;       // no launch while the row's FilePath is empty
-  bool CopiesErrMail;     // the launch copies the row's ErrMail, and the worker gets it
-  bool ReadsImageFolder;  // the image folder and URL are read again from the settings file first
-  WorkerFactory Factory;  // empty until the class is built
-  PoolPlanner Planner;    // pool launchers only
+  TRunVariant Variant = TRunVariant::rvNormal;
+  TLaunchKind Kind = TLaunchKind::lkNormal;
+  QString ClassName{};
+  QString TimerName{};
+  TTimerInterval Interval = TTimerInterval::tiMinute;
+  bool WarmUp = false;            // a timer's launch runs the warm-up query first
+  bool NeedsFolder = false;       // no launch while the row's FilePath is empty
+  bool CopiesErrMail = false;     // the launch copies the row's ErrMail, and the worker gets it
+  bool ReadsImageFolder = false;  // the image folder and URL are read again from the settings file
+  WorkerFactory Factory{};        // empty until the class is built
+  PoolPlanner Planner{};          // pool launchers only
 };
 
 // A run-now button. It is shown while its style's row is active: from the start-up on when
@@ -45,22 +45,22 @@ struct TStyleLauncher
 // progress (0: none) and its launcher's gate is open.
 struct TRunNowButton
 {
-  QString Caption;
-  TRunVariant Variant;
-  int WaitsForStylesUpTo;
-  bool ShownAtStart;
-  bool ClearsLog;  // the log view is cleared first
+  QString Caption{};
+  TRunVariant Variant = TRunVariant::rvNormal;
+  int WaitsForStylesUpTo = 0;
+  bool ShownAtStart = false;
+  bool ClearsLog = false;  // the log view is cleared first
 };
 
 // Everything the program knows of one export style.
 struct TStyle
 {
-  int Style;
-  QString GridName;   // the job grid's Style column
-  bool CopiesFields;  // a launch copies the job row and parameter row into the style's fields
-  bool CopiesHbS;     // a launch copies the parameter row's HbS flag
-  std::vector<TStyleLauncher> Launchers;
-  std::vector<TRunNowButton> Buttons;
+  int Style = 0;
+  QString GridName{};         // the job grid's Style column
+  bool CopiesFields = false;  // a launch copies the job row and parameter row into the fields
+  bool CopiesHbS = false;     // a launch copies the parameter row's HbS flag
+  std::vector<TStyleLauncher> Launchers{};
+  std::vector<TRunNowButton> Buttons{};
 };
 
 // The program's one explicit table of styles, by style number (1..11). Adding a style is one

@@ -32,7 +32,8 @@ bool TLogRelay::PostFromWorker(std::optional<QString> entry)
     FPending.push_back(std::move(entry));
   }
   if (first)
-    QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Flush(); }, Qt::QueuedConnection);
   return true;
 }
 

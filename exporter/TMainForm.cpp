@@ -150,8 +150,8 @@ void TMainForm::ShutDownExport()
   if (app && QThread::currentThread() != app->thread()) {
     // The service's termination thread: the settings file and the timers belong to the main
     // thread, which keeps serving its loop while the service stops.
-    QMetaObject::invokeMethod(app, [this] { ShutDownOnMainThread(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [this] { ShutDownOnMainThread(); }, Qt::BlockingQueuedConnection);
     return;
   }
   ShutDownOnMainThread();

@@ -11,8 +11,8 @@
 #include "exporter/TLogRelay.h"
 #include "exporter/TScheduler.h"
 #include "exporter/TStartup.h"
-#include "exporter/TimerService.h"
 #include "exporter/TWorkerThread.h"
+#include "exporter/TimerService.h"
 #include "exporter/WorkerRegistry.h"
 
 #include <QObject>
@@ -58,7 +58,10 @@ public:
   void ShutDownExport();
 
   // Arms timers from the job table: an empty task type walks every row; otherwise only Style.
-  void SetParams(const QString& TaskType, int Style) override { FScheduler->SetParams(TaskType, Style); }
+  void SetParams(const QString& TaskType, int Style) override
+  {
+    FScheduler->SetParams(TaskType, Style);
+  }
   // LastRun := now for the style's row, then the job table is saved.
   void SaveLastRun(int Style);
   // The Save button: posts a pending edit through the data module, then saves.
@@ -70,7 +73,10 @@ public:
   void SetFirstXML(bool first) { FScheduler->SetFirstXML(first); }
 
   // A pool worker started (started true) or ended.
-  void DecThreadCount(int WorkerNumber, bool Started) { FScheduler->Pool().DecThreadCount(WorkerNumber, Started); }
+  void DecThreadCount(int WorkerNumber, bool Started)
+  {
+    FScheduler->Pool().DecThreadCount(WorkerNumber, Started);
+  }
   qint32 ThrCount() const { return FScheduler->Pool().ThrCount(); }
   qint32 ThreadCount() const { return FScheduler->Pool().ThreadCount(); }
 
@@ -101,7 +107,10 @@ public:
 
   StyleTimer& Timer(int Style, TRunVariant Variant) { return FScheduler->Timer(Style, Variant); }
   StyleTimer& SQLTimer() { return FStartup.SQLTimer(); }
-  bool IsRunning(int Style, TRunVariant Variant) const { return FScheduler->IsRunning(Style, Variant); }
+  bool IsRunning(int Style, TRunVariant Variant) const
+  {
+    return FScheduler->IsRunning(Style, Variant);
+  }
   bool IsStyleRunning(int Style) const { return FScheduler->IsStyleRunning(Style); }
   bool IsShutDown() const { return FShutDown; }
   bool IsStartupComplete() const { return FStartup.IsComplete(); }
@@ -123,7 +132,10 @@ public:
   const QString& XmlImageFilesPath() const { return FRunSettings.XmlImageFilesPath(); }
   const QString& XmlImageFilesUrl() const { return FRunSettings.XmlImageFilesUrl(); }
   const std::shared_ptr<const TClientSwitches>& ClientSwitches() const { return FClientSwitches; }
-  void SetClientSwitches(std::shared_ptr<const TClientSwitches> switches) { FClientSwitches = std::move(switches); }
+  void SetClientSwitches(std::shared_ptr<const TClientSwitches> switches)
+  {
+    FClientSwitches = std::move(switches);
+  }
   void SetLoading(bool loading) { FIsLoad = loading; }
 
   // What needs a person during the initialisation; headless by default.
@@ -132,9 +144,15 @@ public:
   // A window exists (its log view shows the log lines).
   void SetHasWindow(bool hasWindow) { FHasWindow = hasWindow; }
   // Ends the process; tests replace it.
-  void SetExitProcess(std::function<void(int)> exitProcess) { FExitProcess = std::move(exitProcess); }
+  void SetExitProcess(std::function<void(int)> exitProcess)
+  {
+    FExitProcess = std::move(exitProcess);
+  }
   // Tells the service manager the state ("STATUS=..."); none outside service mode.
-  void SetNotifyStatus(std::function<void(const QByteArray&)> notify) { FNotifyStatus = std::move(notify); }
+  void SetNotifyStatus(std::function<void(const QByteArray&)> notify)
+  {
+    FNotifyStatus = std::move(notify);
+  }
   void NotifyState(const QByteArray& state) const;
   // The program a restart starts (the running executable).
   void SetRestartProgram(QString program) { FRestartProgram = std::move(program); }

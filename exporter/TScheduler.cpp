@@ -18,11 +18,11 @@ TScheduler::TScheduler(TMainForm& form, const Clock& clock, TimerService& timers
     for (const Launcher& launcher : style.Launchers) {
       const int number = style.Style;
       const Launcher* entry = &launcher;
-      FStyleTimers[{number, launcher.Variant}] = std::make_unique<StyleTimer>(
-          launcher.TimerName, FTimers, FClock,
-          [this, number, entry](const std::vector<QDateTime>& ticks) {
-            Launch(number, *entry, &ticks, false);
-          });
+      FStyleTimers[{number, launcher.Variant}] =
+          std::make_unique<StyleTimer>(launcher.TimerName, FTimers, FClock,
+                                       [this, number, entry](const std::vector<QDateTime>& ticks) {
+                                         Launch(number, *entry, &ticks, false);
+                                       });
     }
 }
 
@@ -154,8 +154,8 @@ bool TScheduler::MayStart(int Style, const Launcher& launcher, bool fromButton) 
   return false;
 }
 
-void TScheduler::Launch(int Style, const Launcher& launcher,
-                        const std::vector<QDateTime>* dueTicks, bool fromButton)
+void TScheduler::Launch(int Style, const Launcher& launcher, const std::vector<QDateTime>* dueTicks,
+                        bool fromButton)
 {
   // A daily minute is noted before the gate and the warm-up: when either stops the launch, the
   // run starts at the first launch they let through that day.
@@ -207,8 +207,8 @@ bool TScheduler::PassesStartTest(int Style, const Launcher& launcher, const TJob
 void TScheduler::StartWorker(int Style, const Launcher& launcher, const TWorkerClass& workerClass)
 {
   const TRunVariant variant = launcher.Variant;
-  std::unique_ptr<TWorker> worker = workerClass.Factory(FForm.MakeRunSettings(
-      launcher.ClassName, Style, variant == TRunVariant::rvEarlyBooking));
+  std::unique_ptr<TWorker> worker = workerClass.Factory(
+      FForm.MakeRunSettings(launcher.ClassName, Style, variant == TRunVariant::rvEarlyBooking));
   FRunning[{Style, variant}] = true;
   // The previous worker of the class has finished (MayStart); replacing it joins its thread.
   FSlots[launcher.ClassName] = std::make_unique<TWorkerThread>(

@@ -16,8 +16,8 @@ using namespace settings_keys;
 
 TStartup::TStartup(TMainForm& form, const Clock& clock, TimerService& timers) : FForm(form)
 {
-  FTimerSQL = std::make_unique<StyleTimer>(u"TimerSQL"_s, timers, clock,
-                                           [this](const std::vector<QDateTime>&) { TimerSQLTimer(); });
+  FTimerSQL = std::make_unique<StyleTimer>(
+      u"TimerSQL"_s, timers, clock, [this](const std::vector<QDateTime>&) { TimerSQLTimer(); });
 }
 
 void TStartup::ReadSettings()
@@ -147,8 +147,9 @@ void TStartup::ApplyClientSwitches()
     return;
   const TClientSwitches& switches = *FForm.ClientSwitches();
   const QString& id = FForm.CustomRecID();
-  FForm.DM->MemXMLExport.ApplyClientSwitches(TClientSwitches::IsListedIn(id, switches.KeepStyle8Clients),
-                                             TClientSwitches::IsListedIn(id, switches.KeepStyle9Clients));
+  FForm.DM->MemXMLExport.ApplyClientSwitches(
+      TClientSwitches::IsListedIn(id, switches.KeepStyle8Clients),
+      TClientSwitches::IsListedIn(id, switches.KeepStyle9Clients));
   FSwitchesApplied = true;
 }
 
@@ -161,7 +162,8 @@ bool TStartup::CheckBoth()
 {
   TDM& dm = *FForm.DM;
   return dm.Check_Server(dm.ServerName, dm.DataBaseName, static_cast<qint16>(dm.Authentication)) &&
-         dm.Check_Server2(dm.ServerName2, dm.DataBaseName2, static_cast<qint16>(dm.Authentication2));
+         dm.Check_Server2(dm.ServerName2, dm.DataBaseName2,
+                          static_cast<qint16>(dm.Authentication2));
 }
 
 void TStartup::TimerSQLTimer()

@@ -50,22 +50,23 @@ void TWorkerPool::DecThreadCount(int WorkerNumber, bool Started)
 {
   const QString now = DateTimeToStr(FClock.Now());
   if (Started) {
-    LogServiceError(u"Thread %1 is start at %2. Current running threads count : %3"_s
-                        .arg(WorkerNumber)
-                        .arg(now)
-                        .arg(FThrCount + 1));
+    LogServiceError(
+        u"Thread %1 is start at %2. Current running threads count : %3"_s.arg(WorkerNumber)
+            .arg(now)
+            .arg(FThrCount + 1));
     ++FThrCount;
   } else {
-    LogServiceError(u"Thread %1 is terminate at %2. Current running threads count : %3"_s
-                        .arg(WorkerNumber)
-                        .arg(now)
-                        .arg(FThrCount - 1));
+    LogServiceError(
+        u"Thread %1 is terminate at %2. Current running threads count : %3"_s.arg(WorkerNumber)
+            .arg(now)
+            .arg(FThrCount - 1));
     --FThrCount;
   }
   if (FThrCount > FThreadCount) {
-    LogServiceError(u"Error : Current Thread Count%1 and New Threads created.Program will restart %2."_s
-                        .arg(FThrCount)
-                        .arg(now));
+    LogServiceError(
+        u"Error : Current Thread Count%1 and New Threads created.Program will restart %2."_s
+            .arg(FThrCount)
+            .arg(now));
     FHooks.Restart();
   }
   if (FThrCount == 0 && FStyle != 0) {
