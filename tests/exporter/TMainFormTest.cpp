@@ -58,6 +58,8 @@ public:
     ::close(FSocket);
   }
   QString ServerName() const { return u"127.0.0.1:%1"_s.arg(FPort); }
+  // The port as text: every failed check names it, in whatever language the client speaks.
+  QString Port() const { return QString::number(FPort); }
   int Accepted() const { return FAccepted; }
 
 private:
@@ -410,7 +412,7 @@ TEST_F(TMainFormTest, SilentReadOnlyServerCostsOneBoundedCheckPerTickForAllLaunc
   FForm->AppInitialize(true);
   // The start-up checks the read-only server once, and the check gives up on its own.
   EXPECT_EQ(silent.Accepted(), 1);
-  EXPECT_EQ(FLog.Count(u"timeout expired"_s), 1) << FLog.Text();
+  EXPECT_EQ(FLog.Count(silent.Port()), 1) << FLog.Text();
   ASSERT_TRUE(FForm->IsStartupComplete());
   FForm->SQLTimer().SetEnabled(false);  // only the launchers ask below
   // Four launchers that warm up tick in the same minute.
@@ -421,7 +423,7 @@ TEST_F(TMainFormTest, SilentReadOnlyServerCostsOneBoundedCheckPerTickForAllLaunc
   EXPECT_EQ(silent.Accepted(), 2);
   Advance(60000);
   EXPECT_EQ(silent.Accepted(), 3);
-  EXPECT_EQ(FLog.Count(u"timeout expired"_s), 3) << FLog.Text();
+  EXPECT_EQ(FLog.Count(silent.Port()), 3) << FLog.Text();
   EXPECT_TRUE(StartedClasses().empty());
   FForm.reset();
 }
