@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,6 +101,9 @@ Status TAtomicFile::Create()
       return Status::Error(SystemReason(errno));
   }
   FCreated = true;
+  // Held until the file is renamed or removed: RemoveStale leaves a temporary file alone while
+  // its writer (this process or another instance on the same folder) still holds it.
+  ::flock(FFd, LOCK_EX | LOCK_NB);
   FTempPath = JoinPath(FFolderPath, QFile::decodeName(FTempName));
   if (const Status mode = ApplyMode(FFd); !mode) {
     Discard();
@@ -181,7 +185,16 @@ void TAtomicFile::RemoveStale(const QString& path)
                                    u"\\.[0-9a-z]+\\.tmp$"_s);
   const QStringList candidates = folder.entryList({u"."_s + target.fileName() + u".*.tmp"_s},
                                                   QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& name : candidates)
-    if (pattern.match(name).hasMatch())
+  for (const QString& name : candidates) {
+    if (!pattern.match(name).hasMatch())
+      continue;
+    // Only a temporary file whose writer has gone: a live writer holds its lock.
+    const int fd = ::open(QFile::encodeName(folder.filePath(name)).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
       folder.remove(name);
+    ::close(fd);
+  }
 }

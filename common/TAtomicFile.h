@@ -74,7 +74,8 @@ public:
   const QString& TempPath() const { return FTempPath; }
 
   // Removes, from the folder of path, the temporary files that a killed save of path left
-  // (names ".<name>.<random>.tmp" exactly, as Create builds them); other files stay.
+  // (names ".<name>.<random>.tmp" exactly, as Create builds them); other files, and the
+  // temporary files of writers still at work (they hold a lock on them), stay.
   static void RemoveStale(const QString& path);
 
 private:

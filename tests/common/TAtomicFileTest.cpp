@@ -87,3 +87,19 @@ TEST(TAtomicFileTest, RemoveStaleRemovesOnlyTheWritersTemporariesOfThatFile)
   entries.sort();
   EXPECT_EQ(entries, expected);
 }
+
+// A reader of the file (a tool, a second instance) that cleans up at its start must not take
+// the temporary file of a save still at work: that save would then fail at its rename.
+TEST(TAtomicFileTest, RemoveStaleLeavesTheTemporaryOfALiveWriter)
+{
+  TempFolder folder;
+  folder.Write(u"XMLExport.qmf"_s, "old");
+  TAtomicFile live(folder.File(u"XMLExport.qmf"_s));
+  ASSERT_TRUE(live.Create());
+  ASSERT_TRUE(live.Write("new"));
+  TAtomicFile::RemoveStale(folder.File(u"XMLExport.qmf"_s));
+  EXPECT_EQ(folder.Entries().size(), 2);
+  ASSERT_TRUE(live.Commit());
+  EXPECT_EQ(folder.Read(u"XMLExport.qmf"_s), QByteArray("new"));
+  EXPECT_EQ(folder.Entries(), QStringList{u"XMLExport.qmf"_s});
+}
