@@ -2,6 +2,8 @@
 create table ParamSystem (
   Market      varchar(10) not null primary key,
   CustomRegID varchar(20),
+  Version     varchar(20),           -- back-office version the agency logins report
+  WVersion    varchar(20),           -- web version
   -- Price-list limits of the market: highest adult and child capacity of an accommodation and
   -- longest stay; NULL = no limit.
   HbQM_XMLMaxAdl   integer,

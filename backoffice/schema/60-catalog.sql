@@ -22,7 +22,25 @@ create table CatalogPack (
   PLSpoExists  smallint,               -- 1 = the package has special offers
   FlightClass  varchar(10),
   DepCity      integer,                -- Location.RecID
-  ArrCity      integer
+  ArrCity      integer,
+  CatID        integer,
+  Name         varchar(100),
+  NameID       integer,
+  NameS        varchar(50),
+  SaleSPONo    integer,
+  RevNo        integer,
+  RevDate      timestamp(0),
+  CalcDate     timestamp(0),
+  PubDate      timestamp(0),
+  MinNight     integer,
+  MaxNight     integer,
+  EBValid      varchar(1),
+  SupDisCode   varchar(10),
+  SupDisCodeB2C varchar(10),
+  Allotment    integer,
+  Used         integer,
+  CrtDate      timestamp(0),
+  ChgDate      timestamp(0)
 );
 
 -- Status 1 = active (the searches also take NULL as active).

@@ -1,0 +1,2 @@
+-- The record id of the Board row of a code (the lowest when several share it).
+select x.RecID as "RecID" from Board x where x.Code = cast(:Code as varchar) order by x.RecID limit 1

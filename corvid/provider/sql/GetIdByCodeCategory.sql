@@ -1,0 +1,2 @@
+-- The record id of the HotelCat row of a code (the lowest when several share it).
+select x.RecID as "RecID" from HotelCat x where x.Code = cast(:Code as varchar) order by x.RecID limit 1
