@@ -1,4 +1,5 @@
 -- The distinct rooms that the hotels of a city and town offer (every hotel when City is null).
+select * from (
 select r.RecID as "RecId", r.Code as "Code",
        coalesce(dbo.FindLocalName(r.NameID, cast(:Market as varchar)), r.Name) as "Name",
        r.Name as "OriginalName", coalesce(r.DispNo, 999) as "DispNo"
@@ -9,4 +10,5 @@ where exists (select 1 from HotelRoom hr
               where hr.Code = r.Code
                 and (cast(:City as integer) is null
                      or (l.City = cast(:City as integer) and l.Town = cast(:Town as integer))))
-order by 5, 3 collate "C"
+  ) x
+order by "DispNo", "Name" collate "C"
