@@ -32,7 +32,7 @@ public:
     return QString::fromUtf8(file.readAll());
   }
 
-protected:
+public:
   using DatabaseTest<Suite>::Db;
 
   void SetUp() override

@@ -113,8 +113,8 @@ TEST_F(TStaticDataTest, ListsFilterAsAsked)
             u"H1,H1,H1,H2") << "an empty code reads every hotel";
   // Active pictures only; a row per text of the market, one without text for the others.
   const IXMLNode pictures = TStaticData::GetHotelPictureAndDescription(token, u"H1"_s, error);
-  EXPECT_EQ(Values(pictures, u"PictureId"), u"11,11,12,13");
-  EXPECT_EQ(Values(pictures, u"TextType"), u"Text,HTML,,");
+  EXPECT_EQ(Values(pictures, u"PictureId"), u"11,12,13");
+  EXPECT_EQ(Values(pictures, u"TextType"), u"Text,,");
   EXPECT_EQ(Values(TStaticData::GetHotelPresentation(token, u"H1"_s, none, error), u"TextCategory"),
             u"GEN,LOC,GEN") << "the session's market only";
 

@@ -39,7 +39,7 @@ insert into HotelPict (RecID, Hotel, Picture, Category, Status) values
   (11, 'H1', 'a.jpg', 'Room', 'Y'), (12, 'H1', 'b.jpg', 'Pool', 'Y'),
   (13, 'H1', 'c.jpg', 'Beach', 'Y'), (14, 'H1', 'd.jpg', 'Old', 'N');
 insert into HotelPictText (Hotel, PictID, Market, PictText, TextType, Status) values
-  ('H1', 11, 'CZLUMOMAR', 'Pokoj', 'T', 'Y'), ('H1', 11, 'CZLUMOMAR', 'Pokoj 2', 'H', 'Y'),
+  ('H1', 11, 'CZLUMOMAR', 'Pokoj', 'T', 'Y'), ('H1', 11, 'CZLUMOMAR', 'Pokoj 2', 'H', 'N'),
   ('H1', 12, 'SKTAVIMAR', 'Bazen', 'T', 'Y');
 insert into LocalName (NameID, Lang, Name) values (4001, 'CZ', 'Dvoulůžkový pokoj');
 insert into Room (Code, Name, NameID, DispNo) values

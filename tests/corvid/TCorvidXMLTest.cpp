@@ -1,0 +1,205 @@
+#include "tests/common/QtPrinters.h"
+#include "tests/corvid/FeedFixture.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TCorvidXMLTest : public FeedFixture<TCorvidXMLTest>
+{
+};
+
+
+const QString kFile = u"CZLUMOMAR_2019-21-03.xml"_s;
+
+TEST_F(TCorvidXMLTest, WithoutArchivesEachMarketGetsAnEmptyFile)
+{
+  Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s, {}, u"20190320"_s);  // yesterday's: not read
+  const auto history = Run(u" CZLUMOMAR,,SKTAVIMAR"_s);
+  const std::vector<Entry> expected = {{u"Bitti"_s, u"CZLUMOMAR"_s}, {u"Bitti"_s, u"SKTAVIMAR"_s}};
+  EXPECT_EQ(history, expected);
+  const QByteArray bytes = FHome.Read(u"out/"_s + kFile);
+  EXPECT_TRUE(bytes.startsWith(R"(<?xml version="1.0" encoding="utf-8"?>)")) << bytes.constData();
+  EXPECT_EQ(Tree(Out() + u'/' + kFile),
+            R"(<?xml version="1.0" encoding="utf-8"?><tour_operator name="Demo Tours" id="CZLUMOMAR"><accommodations/></tour_operator>)");
+  EXPECT_EQ(ZipEntries(Out() + u'/' + kFile + u".zip"_s), QStringList{kFile});
+  EXPECT_TRUE(FHome.Exists(u"out/SKTAVIMAR_2019-21-03.xml.zip"_s));
+  EXPECT_EQ(Sessions().Count(), 0);
+}
+
+TEST_F(TCorvidXMLTest, ArchivesOfOneHotelMergeIntoOneAccommodation)
+{
+  const QString pk1 = Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
+  const QString pk2 = Archive(u"h1-pk2.xml"_s, u"CZLUMOMAR"_s);
+  const auto history = Run(u"CZLUMOMAR"_s);
+
+  EXPECT_EQ(Tree(Out() + u'/' + kFile), Tree(QStringLiteral(HB_SOURCE_DIR "/tests/data/corvid/h1-merged.xml")));
+  const std::vector<Entry> expected = {
+      {u"[%1] File in progress"_s.arg(pk1), u"CZLUMOMAR"_s},
+      {u"[%1] File in progress"_s.arg(pk2), u"CZLUMOMAR"_s},
+      {u"[%1] 2 prices without a room left out"_s.arg(pk2), u"CZLUMOMAR"_s},
+      {u"Bitti"_s, u"CZLUMOMAR"_s}};
+  EXPECT_EQ(history, expected);
+  EXPECT_TRUE(Docs().isEmpty()) << Docs().join(u' ').toStdString();
+  EXPECT_EQ(Sessions().Count(), 0) << "every session the run opened is gone";
+}
+
+TEST_F(TCorvidXMLTest, BadInputIsReportedAndTheRunGoesOn)
+{
+  struct Case
+  {
+    const char* Name;
+    std::function<QStringList(TCorvidXMLTest&)> Arrange;  // the expected entries but "Bitti"
+    bool FileWritten;
+  };
+  const Case cases[] = {
+      {"malformed", [](TCorvidXMLTest& t) {
+         return QStringList{u"[%1] xml couldnt open"_s.arg(t.Archive(u"broken.xml"_s, u"CZLUMOMAR"_s))};
+       }, true},
+      {"an archive without its XML", [](TCorvidXMLTest& t) {
+         const QString zip = t.Source() + u"/x_20190321_CZLUMOMAR.zip"_s;
+         WriteZipArchiveFromBytes(zip, u"other.xml"_s, "<PriceLists/>");
+         return QStringList{u"[%1] xml couldnt open"_s.arg(zip)};
+       }, true},
+      {"an unsafe archive", [](TCorvidXMLTest& t) {
+         const QString zip = t.Source() + u"/e_20190321_CZLUMOMAR.ZIP"_s;
+         WriteZipArchiveFromBytes(zip, u"../evil.xml"_s, "<PriceLists/>");
+         return QStringList{u"[%1] xml couldnt open"_s.arg(zip)};
+       }, true},
+      {"no pictures", [](TCorvidXMLTest& t) {
+         t.Archive(u"h2.xml"_s, u"CZLUMOMAR"_s);
+         return QStringList{u"[H2] Images or descriptions not completed."_s};
+       }, true},
+      {"empty hotel code", [](TCorvidXMLTest& t) {
+         t.Archive(u"nohotel.xml"_s, u"CZLUMOMAR"_s);
+         return QStringList{u"[] Images or descriptions not completed."_s};
+       }, true},
+      {"a city not in the location list", [](TCorvidXMLTest& t) {
+         const QString zip = t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s,
+                                       [](QString s) { return s.replace(u"City=\"20\""_s, u"City=\"99\""_s); });
+         return QStringList{u"[%1] File in progress|RWDestination Error"_s.arg(
+             zip.chopped(4) + u".xml"_s)};
+       }, true},
+      {"a Night that is no integer", [](TCorvidXMLTest& t) {
+         t.Archive(u"h1-pk2.xml"_s, u"CZLUMOMAR"_s);
+         t.Archive(u"badnight.xml"_s, u"CZLUMOMAR"_s);
+         return QStringList{u"General Error : [Night \"7a\" is not an integer (hotel H1)] "_s};
+       }, false},
+      {"a PriceRecID that is no integer", [](TCorvidXMLTest& t) {
+         t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s,
+                   [](QString s) { return s.replace(u"PriceRecID=\"121\""_s, u"PriceRecID=\"1e2\""_s); });
+         return QStringList{u"General Error : [PriceRecID \"1e2\" is not an integer (hotel H1)] "_s};
+       }, false},
+      {"a CheckIn that is no date", [](TCorvidXMLTest& t) {
+         t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s,
+                   [](QString s) { return s.replace(u"2019-06-01T00:00:00\" Night=\"14\""_s, u"2019-02-30T00:00:00\" Night=\"14\""_s); });
+         return QStringList{u"General Error : [CheckIn \"2019-02-30T00:00:00\" is not a date (hotel H1)] "_s};
+       }, false},
+      {"docs missing", [](TCorvidXMLTest& t) {
+         QDir(t.FHome.File(u"docs"_s)).removeRecursively();
+         t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
+         return QStringList{u"General Error : [%1/docs: No such file or directory] "_s.arg(t.FHome.Path())};
+       }, false},
+      {"a folder where the archive goes", [](TCorvidXMLTest& t) {
+         QDir().mkpath(t.Out() + u'/' + kFile + u".zip/x"_s);
+         return QStringList{u"General Error : [*] "_s};
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const QString& name : QDir(Source()).entryList(QDir::Files))
+      QFile::remove(Source() + u'/' + name);
+    QDir(Out()).removeRecursively();
+    QDir().mkpath(Out());
+    QDir().mkpath(FHome.File(u"docs"_s));
+    const QStringList expected = c.Arrange(*this);
+    std::vector<Entry> want;
+    for (const QString& e : expected)
+      want.emplace_back(e.section(u'|', 0, 0), e.contains(u'|') ? e.section(u'|', 1) : u"CZLUMOMAR"_s);
+    want.emplace_back(u"Bitti"_s, u"CZLUMOMAR"_s);
+    auto got = WithoutProgress(Run(u"CZLUMOMAR"_s));
+    if (!got.empty() && want.front().first == u"General Error : [*] ") {
+      EXPECT_TRUE(got.front().first.startsWith(u"General Error : [")) << got.front().first.toStdString();
+      got.front().first = want.front().first;
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(QFile::exists(Out() + u'/' + kFile), c.FileWritten);
+    EXPECT_TRUE(Docs().isEmpty()) << Docs().join(u' ').toStdString();
+    EXPECT_FALSE(QFile::exists(FHome.File(u"evil.xml"_s)));
+    EXPECT_FALSE(QFile::exists(FHome.Path() + u"/../evil.xml"_s));
+    EXPECT_EQ(Sessions().Count(), 0);
+  }
+}
+
+TEST_F(TCorvidXMLTest, AMarketWithoutALoginEndsAloneWithoutBitti)
+{
+  Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
+  Archive(u"h1-pk1.xml"_s, u"SKTAVIMAR"_s);
+  FSettings.Logins.erase(u"SKTAVIMAR"_s);
+  FSettings.Logins[u"ILEXSK"_s].Password = u"secret"_s;
+  QDir().mkpath(FHome.File(u"docs/corvid.x1"_s));  // a killed run's folder
+  const auto history = WithoutProgress(Run(u"SKTAVIMAR,CZLUMOMAR,ILEXSK"_s));
+  const std::vector<Entry> expected = {
+      {u"General Error : [No section \"Corvid Login SKTAVIMAR\" in the settings file] "_s,
+       u"SKTAVIMAR"_s},
+      {u"Bitti"_s, u"CZLUMOMAR"_s},
+      {u"General Error : [Wrong password is entered!] "_s, u"ILEXSK"_s}};
+  EXPECT_EQ(history, expected);
+  EXPECT_FALSE(FHome.Exists(u"out/SKTAVIMAR_2019-21-03.xml"_s));
+  EXPECT_FALSE(FHome.Exists(u"out/ILEXSK_2019-21-03.xml"_s));
+  EXPECT_TRUE(FHome.Exists(u"out/CZLUMOMAR_2019-21-03.xml.zip"_s));
+  EXPECT_TRUE(Tree(Out() + u'/' + kFile).contains(R"(<accommodation code="H1")"));
+  EXPECT_TRUE(Docs().isEmpty()) << Docs().join(u' ').toStdString();
+}
+
+TEST_F(TCorvidXMLTest, PriceLabelsFollowTheMarketsLanguage)
+{
+  struct Case
+  {
+    const char* Market;
+    const char* Occupancy;
+    const char* Label;
+  };
+  const Case cases[] = {
+      {"ILEXSK", "2 Adl + 1 Chd", "Cena za 2 dospelé osoby + 1 dieťa"},
+      {"ILEXSK", "1 Adl + 2 Chd", "Cena za 1 dospelá osoba + 2 deti"},
+      {"ILEXCZ", "2 Adl + 2 Chd", "Cena za 2 dospělé osoby + 2 děti"},
+      {"ILEXCZ", "2 Adl + 1 Chd", "Cena za 2 dospělé osoby + 1 dítě"},
+      {"SKTAVIMAR", "1 Adl", "Cena za 1 dospělou osobu"},
+      {"SKTAVIMAR", "9 Adl", "Cena za 9 dospělé osoby"},
+      {"CZLUMOMAR", "2 Adl + 1 Chd", "2 Adl + 1 Chd"},
+      {"ILEXHR", "2 Adl", "2 Adl"},
+      {"ILEXCZ", "2 adl", "2 adl"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TCorvidXML::PriceLabel(QString::fromUtf8(c.Occupancy), QString::fromUtf8(c.Market))
+                  .toUtf8(),
+              QByteArray(c.Label))
+        << c.Market << " " << c.Occupancy;
+}
+
+TEST_F(TCorvidXMLTest, DatesAndBoardsAsThePriceListGivesThem)
+{
+  // A check-in over the new year; a price list without board references; an occupancy in ILEXSK.
+  Archive(u"h1-pk1.xml"_s, u"ILEXSK"_s, [](QString s) {
+    s.replace(u"2019-06-01T00:00:00\" Night=\"14\""_s, u"2019-12-28T00:00:00\" Night=\"7\""_s);
+    return s.replace(QRegularExpression(u"<Boards>.*</Boards>"_s,
+                                        QRegularExpression::DotMatchesEverythingOption),
+                     u"<Boards/>"_s);
+  });
+  const auto history = WithoutProgress(Run(u"ILEXSK"_s));
+  EXPECT_EQ(history, (std::vector<Entry>{{u"Bitti"_s, u"ILEXSK"_s}}));
+  const QString text = QString::fromUtf8(Tree(Out() + u"/ILEXSK_2019-21-03.xml"_s));
+  EXPECT_TRUE(text.contains(u"<boarding id=\"1\"/>"_s)) << "no board reference: empty trip board";
+  EXPECT_TRUE(text.contains(
+      u"<date code=\"2\" board=\"AI\" validity_to=\"\" date_from=\"2019-12-28\" date_to=\"2020-01-04\"><offer_type id=\"1\">Katalog</offer_type></date>"_s))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains(u"<price "_s)) << "dates without a board reference get no prices";
+  EXPECT_TRUE(text.contains(u"<homepage>http://www.example/themes/Lumo/HotelResult.aspx?HotelId=500</homepage>"_s));
+}
+
+}  // namespace
