@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applib/SendMail.h"
+#include "corvid/TCorvidSettings.h"
 #include "db/ConnectionSettings.h"
 
 #include <QString>
@@ -55,6 +56,9 @@ struct RunSettings
 
   QString XmlImageFilesPath;
   QString XmlImageFilesUrl;
+
+  // Style 9: the Corvid feed's settings as the launch read them (passwords in clear).
+  TCorvidSettings Corvid;
 
   // The mail settings for notices (whether sendmail takes HTML is the process-wide probe's).
   MailSettings Mail;

@@ -1,5 +1,6 @@
 #include "exporter/RunSettingsBuilder.h"
 
+#include "corvid/TCorvidSettings.h"
 #include "data/SettingsKeys.h"
 #include "data/TSettingsIni.h"
 #include "exporter/TMainForm.h"
@@ -58,6 +59,12 @@ RunSettings TRunSettingsBuilder::Build(TMainForm& form, const QString& ClassName
     settings.ReadOnlyConnection = dm->ReadOnlyConnectionSettings();
     settings.DBName = dm->DataBaseName;
     settings.Mail = dm->GetMailSettings();
+    // The feed reads its sections from this copy, never from the file; a hand-written password
+    // is stored protected first.
+    if (Style == 9 && dm->SettingsIni) {
+      TCorvidSettings::ProtectPasswords(*dm->SettingsIni);
+      settings.Corvid = TCorvidSettings::Read(*dm->SettingsIni, form.HomeFolderPath());
+    }
   }
   settings.CustomRecID = form.CustomRecID();
   if (const std::shared_ptr<const TClientSwitches>& switches = form.ClientSwitches()) {

@@ -1,6 +1,7 @@
 #include "exporter/StyleTable.h"
 
 #include "exporter/styles/TPriceListXMLStyle1.h"
+#include "exporter/styles/TPriceListXMLStyle9.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,14 +46,15 @@ TStyleLauncher Early(int style, WorkerFactory factory = {}, bool readsImageFolde
 }
 
 // The daily run of styles 8 and 9: at the PEB time (empty: midnight), into its folder.
-TStyleLauncher Daily(int style)
+TStyleLauncher Daily(int style, WorkerFactory factory = {})
 {
   return {.Variant = N,
           .Kind = TLaunchKind::lkDaily,
           .ClassName = u"TPriceListXMLStyle%1"_s.arg(style),
           .TimerName = u"TimerXMLStyle%1"_s.arg(style),
           .NeedsFolder = true,
-          .CopiesErrMail = true};
+          .CopiesErrMail = true,
+          .Factory = std::move(factory)};
 }
 
 TRunNowButton EarlyButton(QString caption, int waitsForStylesUpTo)
@@ -115,7 +117,7 @@ const std::vector<TStyle>& StyleTable()
       {.Style = 9,
        .GridName = u"Corvid"_s,
        .CopiesFields = true,
-       .Launchers = {Daily(9)},
+       .Launchers = {Daily(9, Make<TPriceListXMLStyle9>())},
        .Buttons = {NormalButton(u"Corvid"_s)}},
       {.Style = 10,
        .GridName = u"Hotel Sale"_s,

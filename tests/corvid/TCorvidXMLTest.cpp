@@ -3,6 +3,9 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -102,7 +105,8 @@ TEST_F(TCorvidXMLTest, BadInputIsReportedAndTheRunGoesOn)
       {"docs missing", [](TCorvidXMLTest& t) {
          QDir(t.FHome.File(u"docs"_s)).removeRecursively();
          t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
-         return QStringList{u"General Error : [%1/docs: No such file or directory] "_s.arg(t.FHome.Path())};
+         return QStringList{u"General Error : [%1/docs: %2] "_s.arg(
+             t.FHome.Path(), QString::fromLocal8Bit(std::strerror(ENOENT)))};
        }, false},
       {"a folder where the archive goes", [](TCorvidXMLTest& t) {
          QDir().mkpath(t.Out() + u'/' + kFile + u".zip/x"_s);
