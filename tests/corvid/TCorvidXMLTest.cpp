@@ -51,6 +51,25 @@ TEST_F(TCorvidXMLTest, ArchivesOfOneHotelMergeIntoOneAccommodation)
   EXPECT_EQ(Sessions().Count(), 0) << "every session the run opened is gone";
 }
 
+TEST_F(TCorvidXMLTest, ALaterArchiveOfTheSamePairReplacesTheEarlierAndAPathMayServeTwoMarkets)
+{
+  // In name order: the CZLUMOMAR archive, then the one that names both markets.
+  Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
+  Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR_ILEXCZ"_s, [](QString s) {
+    return s.replace(u"SalePrice=\"500\""_s, u"SalePrice=\"555\""_s);
+  });
+  const auto history = WithoutProgress(Run(u"CZLUMOMAR,ILEXCZ"_s));
+  EXPECT_EQ(history, (std::vector<Entry>{{u"Bitti"_s, u"CZLUMOMAR"_s}, {u"Bitti"_s, u"ILEXCZ"_s}}));
+  const QString cz = QString::fromUtf8(Tree(Out() + u'/' + kFile));
+  EXPECT_EQ(cz.count(u"<trip "_s), 1);
+  EXPECT_TRUE(cz.contains(u"price=\"555\""_s));
+  EXPECT_FALSE(cz.contains(u"price=\"500\""_s));
+  const QString ilex = QString::fromUtf8(Tree(Out() + u"/ILEXCZ_2019-21-03.xml"_s));
+  EXPECT_TRUE(ilex.contains(u"name=\"Cena za 2 dospělé osoby + 1 dítě\""_s)) << ilex.toStdString();
+  EXPECT_TRUE(ilex.contains(u"validity_to=\"\""_s)) << "PK1 is not on sale in ILEXCZ";
+  EXPECT_TRUE(Docs().isEmpty());
+}
+
 TEST_F(TCorvidXMLTest, BadInputIsReportedAndTheRunGoesOn)
 {
   struct Case
