@@ -27,26 +27,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A failure that ends the market's archives with the general error.
-class EFeedError : public std::runtime_error
+// A failure that ends the market's archives with the general error; its text is UTF-8.
+[[noreturn]] void Fail(const QString& message)
 {
-public:
-  explicit EFeedError(const QString& message)
-      : std::runtime_error(message.toStdString()), FMessage(message)
-  {
-  }
-  const QString& Message() const { return FMessage; }
-
-private:
-  QString FMessage;
-};
+  throw std::runtime_error(message.toStdString());
+}
 
 QString MessageOf(const std::exception& error)
 {
-  if (const auto* feed = dynamic_cast<const EFeedError*>(&error))
-    return feed->Message();
-  if (const auto* convert = dynamic_cast<const EConvertError*>(&error))
-    return convert->Message();
   return QString::fromUtf8(error.what());
 }
 
@@ -232,12 +220,12 @@ void TCorvidXML::LoginMarket(const QString& Market)
   Vars.AuthKey.clear();
   const TCorvidLogin* login = FSettings.Login(Market);
   if (!login)
-    throw EFeedError(u"No section \"%1\" in the settings file"_s.arg(
+    Fail(u"No section \"%1\" in the settings file"_s.arg(
         TCorvidSettings::LoginSection(Market)));
   const auto result = TLogin::tryLogin(login->Database, login->Agency, login->User,
                                        login->Password);
   if (!result->Authenticated)
-    throw EFeedError(result->Description);
+    Fail(result->Description);
   Vars.AuthKey = result->AuthKey;
 }
 
@@ -253,7 +241,7 @@ bool TCorvidXML::ProcessMarket(const QString& Market)
     QString error;
     const auto required = [&](IXMLNode node) {
       if (node.IsNull())
-        throw EFeedError(error);
+        Fail(error);
       return node;
     };
     Vars.hbLocalRooms = required(TStaticData::GetAllRooms(Market, 0, 0, error));
@@ -382,7 +370,7 @@ void TCorvidXML::XMLProcessEnd(const QString& Market)
   const QString path = JoinPath(FTarget, file);
   const Status saved = merged.SaveToFile(path);
   if (!saved.IsOk())
-    throw EFeedError(saved.Message());
+    Fail(saved.Message());
   const Status zipped = THelper::ZipFile(path, {});
   if (!zipped.IsOk())
     Report(u"General Error : [%1] "_s.arg(zipped.Message()), Market);
@@ -440,12 +428,12 @@ void TCorvidXML::RWDescriptions(const QString& Market)
   const IXMLNode descriptions = Vars.AccomNode.AddChild(u"descriptions");
   const IXMLNode categories = THotel::GetHotelTextCategory(Vars.AuthKey);
   if (categories.IsNull())
-    throw EFeedError(u"Hotel text categories could not be read"_s);
+    Fail(u"Hotel text categories could not be read"_s);
   QString error;
   const IXMLNode presentations = TStaticData::GetHotelPresentation(
       Vars.AuthKey, Vars.LastHotelInfo.Code, THelper::MinDate(), error);
   if (presentations.IsNull())
-    throw EFeedError(error);
+    Fail(error);
   ForEachElement(presentations, [&](const IXMLNode& p) {
     QString name;
     const QString category = p.FindNode(u"TextCategory").Text();
@@ -472,7 +460,7 @@ bool TCorvidXML::RWImages(const QString& Market)
   const IXMLNode pictures =
       TStaticData::GetHotelPictureAndDescription(Vars.AuthKey, Vars.LastHotelInfo.Code, error);
   if (pictures.IsNull())
-    throw EFeedError(error);
+    Fail(error);
   int count = 0;
   ForEachElement(pictures, [&](const IXMLNode& row) {
     const QString id = row.FindNode(u"PictureId").Text();
@@ -539,7 +527,7 @@ void TCorvidXML::GetHotelID()
   const int id =
       TStaticData::GetIdByCode(Vars.AuthKey, Vars.LastHotelInfo.Code, TGetType::gtHotel, error);
   if (!error.isEmpty())
-    throw EFeedError(error);
+    Fail(error);
   Vars.LastHotelInfo.ID = QString::number(id);
 }
 
@@ -552,7 +540,7 @@ void TCorvidXML::RWRoomCollection(const QString& Market)
   const IXMLNode accommodations =
       TStaticData::GetHotelAccom(Vars.AuthKey, hotel, THelper::MinDate(), error);
   if (accommodations.IsNull())
-    throw EFeedError(error);
+    Fail(error);
   std::map<QString, int>& codes = FRoomCodes[{Market, hotel}];
   // The first archive of a hotel numbers its items from 1000 (merged items leave gaps); later
   // archives keep the codes known and number new rooms after the highest.
@@ -670,7 +658,7 @@ IXMLNode TCorvidXML::CatalogPackList()
     FCatalog = TNov::GetCatalogPackList(Vars.AuthKey, 0, 0, 0, THelper::MinDate(),
                                         THelper::MinDate(), error);
     if (FCatalog.IsNull())
-      throw EFeedError(error);
+      Fail(error);
     FCatalogRead = true;
   }
   return FCatalog;
@@ -839,7 +827,7 @@ void TCorvidXML::SaveScratch(const QString& Hotel, const QString& Package)
   if (FScratchFolder.isEmpty()) {
     QByteArray pattern = JoinPath(FSettings.HomeFolder, u"docs/corvid.XXXXXX"_s).toLocal8Bit();
     if (!mkdtemp(pattern.data()))
-      throw EFeedError(JoinPath(FSettings.HomeFolder, u"docs"_s) + u": "_s +
+      Fail(JoinPath(FSettings.HomeFolder, u"docs"_s) + u": "_s +
                        QString::fromLocal8Bit(std::strerror(errno)));
     FScratchFolder = QString::fromLocal8Bit(pattern);
   }
@@ -847,11 +835,11 @@ void TCorvidXML::SaveScratch(const QString& Hotel, const QString& Package)
   const int dir = open(FScratchFolder.toLocal8Bit().constData(),
                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0)
-    throw EFeedError(FScratchFolder + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
+    Fail(FScratchFolder + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
   const Status written = WriteNewFile(dir, FScratchFolder, name, Vars.Ilex.SaveToBytes());
   close(dir);
   if (!written.IsOk())
-    throw EFeedError(written.Message());
+    Fail(written.Message());
   // A later archive of the same hotel and package replaces the earlier one's document.
   const auto [entry, added] = FScratch.try_emplace({Hotel, Package}, FScratchFolder + u'/' + name);
   if (!added) {

@@ -1,6 +1,7 @@
 #include "db/Value.h"
 
 #include "db/EDatabaseError.h"
+#include "db/TypeOids.h"
 
 #include <QTimeZone>
 
@@ -14,28 +15,6 @@ using namespace Qt::StringLiterals;
 namespace db {
 
 namespace {
-
-// PostgreSQL type OIDs (pg_type.h).
-enum : unsigned int {
-  kBool = 16,
-  kBytea = 17,
-  kChar = 18,
-  kName = 19,
-  kInt8 = 20,
-  kInt2 = 21,
-  kInt4 = 23,
-  kText = 25,
-  kOid = 26,
-  kFloat4 = 700,
-  kFloat8 = 701,
-  kBpchar = 1042,
-  kVarchar = 1043,
-  kDate = 1082,
-  kTime = 1083,
-  kTimestamp = 1114,
-  kTimestamptz = 1184,
-  kNumeric = 1700,
-};
 
 int Digits(const char* p, int count)
 {

@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include "data/SqlTemplates.h"
+#include "db/TypeOids.h"
 
 #include <stdexcept>
 
@@ -16,24 +17,7 @@ namespace {
 
 thread_local TDataBinding tBinding;
 
-// PostgreSQL type OIDs the renderer knows.
-enum : unsigned int {
-  kBool = 16,
-  kBytea = 17,
-  kName = 19,
-  kInt8 = 20,
-  kInt2 = 21,
-  kInt4 = 23,
-  kText = 25,
-  kFloat4 = 700,
-  kFloat8 = 701,
-  kBpchar = 1042,
-  kVarchar = 1043,
-  kDate = 1082,
-  kTime = 1083,
-  kTimestamp = 1114,
-  kNumeric = 1700,
-};
+using namespace db;
 
 bool IsNameStart(QChar c)
 {
