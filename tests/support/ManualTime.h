@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 // A clock that tests step. Wall time runs with the monotonic count; SetWall makes the wall clock
@@ -16,18 +17,33 @@ class ManualClock : public Clock
 public:
   explicit ManualClock(QDateTime wall) : FWallBase(std::move(wall)) {}
 
-  QDateTime Now() const override { return FWallBase.addMSecs(FMono - FMonoBase); }
-  qint64 MonotonicMs() const override { return FMono; }
+  // Workers read the clock on their own threads while the test steps it on the main thread.
+  QDateTime Now() const override
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FWallBase.addMSecs(FMono - FMonoBase);
+  }
+  qint64 MonotonicMs() const override
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FMono;
+  }
   bool IsFixed() const override { return true; }
 
-  void SetMonotonic(qint64 ms) { FMono = ms; }
+  void SetMonotonic(qint64 ms)
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    FMono = ms;
+  }
   void SetWall(const QDateTime& wall)
   {
+    std::lock_guard<std::mutex> guard(FLock);
     FWallBase = wall;
     FMonoBase = FMono;
   }
 
 private:
+  mutable std::mutex FLock;
   QDateTime FWallBase;
   qint64 FMonoBase = 0;
   qint64 FMono = 0;
