@@ -1,6 +1,7 @@
 #include "data/TJobTable.h"
 
 #include "common/ScopeExit.h"
+#include "db/Value.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -201,8 +202,9 @@ Status TJobTable::CheckValue(TJobFieldIndex field, const QVariant& value, QVaria
         } else if (const auto f = full.match(text); f.hasMatch()) {
           const QDate date(f.captured(1).toInt(), f.captured(2).toInt(), f.captured(3).toInt());
           time = QTime(f.captured(4).toInt(), f.captured(5).toInt(), f.captured(6).toInt());
+          // A wall time the local zone skips moves forward, never to the "no date" date.
           if (date.isValid() && time.isValid())
-            dateTime = QDateTime(date, time);
+            dateTime = db::LocalDateTime(date, time);
         }
       }
       if (!time.isValid())

@@ -1,5 +1,6 @@
 #include "data/TJobTable.h"
 #include "tests/support/FaultyFiles.h"
+#include "tests/support/ProcessZone.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
@@ -348,4 +349,20 @@ TEST_F(TJobTableTest, AFileInWalModeIsReadOrRefusedWithTheMend)
   EXPECT_TRUE(refused.Message().contains(u"pragma journal_mode=delete"_s))
       << refused.Message().toStdString();
   EXPECT_EQ(open, closed);
+}
+
+// A last run at a local midnight that the zone skips (America/Santiago, 2024-09-08) keeps its
+// date: it moves to 01:00, not to the date that stands for "no date".
+TEST_F(TJobTableTest, ALastRunInASkippedHourKeepsItsDate)
+{
+  ProcessZone zone("America/Santiago");
+  MakeFile(Path(), "CREATE TABLE TblXMLExport (Style SMALLINT, LastRun DATETIME);"
+                   "INSERT INTO TblXMLExport VALUES (1, '2024-09-08 00:00:00'),"
+                   "(2, '2024-09-07 00:00:00');");
+  TJobTable table;
+  const Status loaded = table.Load(Path());
+  ASSERT_TRUE(loaded) << loaded.Message().toStdString();
+  ASSERT_GE(table.Rows().size(), 2u);
+  EXPECT_EQ(table.Rows()[0].LastRun(), QDateTime(QDate(2024, 9, 8), QTime(1, 0)));
+  EXPECT_EQ(table.Rows()[1].LastRun(), QDateTime(QDate(2024, 9, 7), QTime(0, 0)));
 }
