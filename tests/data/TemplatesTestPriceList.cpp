@@ -103,6 +103,19 @@ protected:
     return names;
   }
 
+  // The tables of the session's temporary schema that hold rows.
+  QStringList FilledTables()
+  {
+    QStringList filled;
+    for (const QString& table : SessionTables()) {
+      db::Query q(FConnection, u"select exists (select 1 from pg_temp.%1) as filled"_s.arg(table));
+      q.Open();
+      if (q.FieldByName(u"filled").AsBoolean())
+        filled << table;
+    }
+    return filled;
+  }
+
   std::unique_ptr<db::Statement> FQuery;
 };
 
@@ -259,15 +272,21 @@ TEST_F(PriceListTest, NothingToPriceGivesNoDocumentAndDropsThePeriodRow)
   }
 }
 
-TEST_F(PriceListTest, NothingStaysOnTheSessionAndAFailureChangesNothing)
+TEST_F(PriceListTest, EveryCallLeavesTheWorkingTablesEmptyAndAFailureChangesNothing)
 {
-  Reload({u"base.sql"_s});
+  Reload({u"base.sql"_s, u"offers.sql"_s});
   Exec(
       uR"(insert into CatXMLExpDet (CatPackID, Hotel, StyleNo, CheckIn1, CheckIn2) values
              (12345, 'NOPE', 5, '2030-06-01', '2030-06-10'))"_s);
   BuildFlights(12345);
-  ASSERT_TRUE(Run({}).HasDocument);
-  EXPECT_EQ(SessionTables(), QStringList{u"flights"_s});
+  const Result first = Run({});
+  ASSERT_TRUE(first.HasDocument);
+  // The working tables live with the session (so that their statements keep their plans),
+  // empty between calls (the package has no flights).
+  const QStringList tables{u"candtbl"_s, u"ebtbl"_s,      u"flights"_s, u"hkbratetbl"_s,
+                           u"plspohotel"_s, u"xxx"_s, u"yyy"_s};
+  EXPECT_EQ(SessionTables(), tables);
+  EXPECT_EQ(FilledTables(), QStringList{});
 
   // Without the flights of the package the call fails before it changes anything.
   db::Statement(FConnection, u"drop table pg_temp.Flights"_s).Execute();
@@ -284,16 +303,18 @@ TEST_F(PriceListTest, NothingStaysOnTheSessionAndAFailureChangesNothing)
     }
   }
   EXPECT_EQ(Scalar(u"select count(*) from CatXMLExpDet"_s), u"1"_s);
-  EXPECT_EQ(SessionTables(), QStringList{});
+  EXPECT_EQ(FilledTables(), QStringList{});
 
-  // A failure half-way (a price too large for its column) leaves nothing behind either.
+  // A failure half-way (a price too large for its column, after the tables were filled)
+  // leaves them empty as well, and the next call sees nothing of it.
   BuildFlights(12345);
-  Exec(u"update CatPriceP set SaleAdl = 9999999999999999.99"_s);
+  Exec(u"update CatPriceP set SaleAdl = 9999999999999999.99 where RecNo = 3"_s);
   EXPECT_THROW(Run({}), db::EDatabaseError);
-  EXPECT_EQ(SessionTables(), QStringList{u"flights"_s});
+  EXPECT_EQ(FilledTables(), QStringList{});
   Exec(u"update CatPriceP set SaleAdl = 100"_s);
-  EXPECT_TRUE(Run({}).HasDocument);
-  EXPECT_EQ(SessionTables(), QStringList{u"flights"_s});
+  const Result again = Run({});
+  EXPECT_EQ(again.Document, first.Document);
+  EXPECT_EQ(FilledTables(), QStringList{});
 }
 
 TEST_F(PriceListTest, ALostSessionIsRebuiltAndGivesTheSameDocument)

@@ -74,3 +74,42 @@ language sql stable as $$
   where pa.CatPackID = p_CatPackID and pa.Hotel = p_Hotel
     and (pa.Status is null or pa.Status = 1)
 $$;
+
+-- Makes the session table pg_temp.Flights ready for the next package: created in a new session,
+-- else emptied. It stays, so that the statements that read it keep their plans; rows are
+-- deleted, and only when the dead rows of a long session pass about 1 MB is it truncated (which
+-- makes those statements plan again once).
+create or replace function pg_temp.EmptyFlights() returns void
+language plpgsql volatile as $$
+begin
+  if to_regclass('pg_temp.Flights') is null then
+    create temp table pg_temp.Flights (
+      Flight               varchar(10),
+      DepAir               varchar(5),
+      ArrAir               varchar(5),
+      DepCity              varchar(400),
+      ArrCity              varchar(400),
+      Date                 timestamp(0),
+      DepTime              varchar(8),
+      ArrTime              varchar(8),
+      AirLine              varchar(10),
+      AirLineName          varchar(400),
+      LatinAirLineName     varchar(30),
+      AirLineCarCode       varchar(3),
+      Airport              varchar(5),
+      AirPortName          varchar(400),
+      LatinAirPortName     varchar(30),
+      AirportCity          integer,
+      AirportCityCode      varchar(10),
+      AirportCityName      varchar(400),
+      AirportCityLatinName varchar(30),
+      Direction            varchar(10)
+    );
+    create index MyIndex on pg_temp.Flights (Flight, Date);
+  elsif pg_relation_size('pg_temp.Flights') > 1048576 then
+    truncate pg_temp.Flights;
+  else
+    delete from pg_temp.Flights;
+  end if;
+end
+$$;
