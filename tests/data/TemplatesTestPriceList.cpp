@@ -103,11 +103,14 @@ protected:
     return names;
   }
 
-  // The tables of the session's temporary schema that hold rows.
+  // The tables of the session's temporary schema that hold rows, but for the look-up cache,
+  // which is the run's.
   QStringList FilledTables()
   {
     QStringList filled;
     for (const QString& table : SessionTables()) {
+      if (table == u"lookups"_s)
+        continue;
       db::Query q(FConnection, u"select exists (select 1 from pg_temp.%1) as filled"_s.arg(table));
       q.Open();
       if (q.FieldByName(u"filled").AsBoolean())
@@ -283,8 +286,8 @@ TEST_F(PriceListTest, EveryCallLeavesTheWorkingTablesEmptyAndAFailureChangesNoth
   ASSERT_TRUE(first.HasDocument);
   // The working tables live with the session (so that their statements keep their plans),
   // empty between calls (the package has no flights).
-  const QStringList tables{u"candtbl"_s, u"ebtbl"_s,      u"flights"_s, u"hkbratetbl"_s,
-                           u"plspohotel"_s, u"xxx"_s, u"yyy"_s};
+  const QStringList tables{u"candtbl"_s,    u"ebtbl"_s,   u"flights"_s, u"hkbratetbl"_s,
+                           u"lookups"_s,    u"plspohotel"_s, u"xxx"_s,  u"yyy"_s};
   EXPECT_EQ(SessionTables(), tables);
   EXPECT_EQ(FilledTables(), QStringList{});
 
@@ -340,4 +343,34 @@ TEST_F(PriceListTest, ALostSessionIsRebuiltAndGivesTheSameDocument)
   EXPECT_NE(FConnection.BackendPid(), pid);
   ASSERT_TRUE(second.HasDocument);
   EXPECT_EQ(second.Document, first.Document);
+}
+
+TEST_F(PriceListTest, NamesAreReadOncePerRunAndAfreshByTheNextRunsSearch)
+{
+  Reload({u"base.sql"_s, u"flights.sql"_s, u"references.sql"_s});
+  BuildFlights(12345);
+  const Result first = Run({});
+  ASSERT_TRUE(first.HasDocument);
+  ASSERT_TRUE(first.Document.contains("Name=\"&#x422;"));  // the Russian name of Turkey
+
+  // A name changed in the back office during a run: the run keeps the name it read.
+  Exec(u"update LocalName set Name = 'Turkey, renamed' where NameID = 102"_s);
+  BuildFlights(12345);
+  EXPECT_EQ(Run({}).Document, first.Document);
+
+  // Each search starts a run.
+  for (const QString& search : {u"SearchHotelQry"_s, u"SearchHotelEBQry"_s}) {
+    SCOPED_TRACE(search.toStdString());
+    const QString name = u"Turkey, seen by %1"_s.arg(search);
+    Exec(u"update LocalName set Name = '%1' where NameID = 102"_s.arg(name));
+    db::Query q(FConnection, SqlTemplate(search), search);
+    q.ParamByName(u"DBName").SetString(Db().Name());
+    q.ParamByName(u"StyleNo").SetSmallInt(1);
+    for (const char* macro : {"B2B", "B2C", "OnlyHotel", "HbS", "Market"})
+      q.SetMacro(QString::fromLatin1(macro), QString());
+    q.Open();
+    q.Close();
+    BuildFlights(12345);
+    EXPECT_TRUE(Run({}).Document.contains("Name=\"" + name.toUtf8() + "\""));
+  }
 }

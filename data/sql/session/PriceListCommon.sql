@@ -113,3 +113,59 @@ begin
   end if;
 end
 $$;
+
+-- What the documents look up again and again in the back office (local names, the country of a
+-- location, a location's name), kept for the session: each is asked of the back office once, and
+-- the cache is emptied when a run starts (ForgetLookups, by the pair searches), so that a name
+-- changed during a long run is seen by the next run. Kind 1 local name (ID a name id, Code the
+-- language or market), 2 country (ID a location, the value its RecID), 3 location name.
+create temp table if not exists pg_temp.Lookups (
+  Kind smallint, ID integer, Code text, Value text,
+  primary key (Kind, ID, Code)
+);
+
+create or replace function pg_temp.Lookup(p_Kind smallint, p_ID integer, p_Code text)
+returns text
+language plpgsql volatile as $$
+declare
+  v_Value text;
+  v_Kept boolean := p_ID is not null and p_Code is not null;
+begin
+  if v_Kept then
+    select l.Value into v_Value from pg_temp.Lookups l
+    where l.Kind = p_Kind and l.ID = p_ID and l.Code = p_Code;
+    if found then
+      return v_Value;
+    end if;
+  end if;
+  v_Value := case p_Kind when 1 then dbo.FindLocalName(p_ID, p_Code)
+                         when 2 then dbo.GetCountry(p_ID)::text
+                         else dbo.ufn_GetLocationName(p_ID) end;
+  if v_Kept then
+    insert into pg_temp.Lookups values (p_Kind, p_ID, p_Code, v_Value);
+  end if;
+  return v_Value;
+end
+$$;
+
+-- dbo.FindLocalName, dbo.GetCountry and dbo.ufn_GetLocationName through the session's cache.
+create or replace function pg_temp.LocalName(p_NameID integer, p_Code text) returns text
+language sql volatile as $$
+  select pg_temp.Lookup(1::smallint, p_NameID, p_Code)
+$$;
+
+create or replace function pg_temp.Country(p_Location integer) returns integer
+language sql volatile as $$
+  select pg_temp.Lookup(2::smallint, p_Location, '')::integer
+$$;
+
+create or replace function pg_temp.LocationName(p_Location integer) returns text
+language sql volatile as $$
+  select pg_temp.Lookup(3::smallint, p_Location, '')
+$$;
+
+-- Empties the look-up cache; the pair searches call it, since every run starts with its search.
+create or replace function pg_temp.ForgetLookups() returns void
+language sql volatile as $$
+  delete from pg_temp.Lookups
+$$;

@@ -739,11 +739,11 @@ end
 $$;
 
 -- The document of the rows of XXX: References (the package's departure city p_DepCity and
--- arrival city p_ArrCity, the hotel's city and country, names in market p_Market), then the price
--- rows. Free of the characters that XML 1.0 forbids.
+-- arrival city p_ArrCity with their countries, the hotel's city and country, names in market
+-- p_Market), then the price rows. Free of the characters that XML 1.0 forbids.
 create or replace function pg_temp.TourIndexDocument(
   p_Market text, p_HotelCountry integer, p_HotelCity integer, p_DepCity integer,
-  p_ArrCity integer)
+  p_ArrCity integer, p_DepCountry integer, p_ArrCountry integer)
 returns text
 language plpgsql volatile as $$
 declare
@@ -836,17 +836,17 @@ begin
   ),
   Grouped as (
     -- The rooms and the boards of the rows, each with its group (NULL when it has none).
-    select 8 as ListNo, 'Rooms' as List, r.Code, r.Name, dbo.FindLocalName(r.NameID, p_Market)
+    select 8 as ListNo, 'Rooms' as List, r.Code, r.Name, pg_temp.LocalName(r.NameID, p_Market)
              as LocalName,
-           g.Code as GrpCode, g.Name as GrpName, dbo.FindLocalName(g.NameID, p_Market)
+           g.Code as GrpCode, g.Name as GrpName, pg_temp.LocalName(g.NameID, p_Market)
              as GrpLocalName
     from (select distinct c.Room from Codes c) k
     join Room r on r.Code = k.Room
     left join GrpRoomDet d on d.Room = r.Code
     left join GrpRoom g on g.Code = d.GrpCode
     union all
-    select 10, 'Boards', b.Code, b.Name, dbo.FindLocalName(b.NameID, p_Market), g.Code, g.Name,
-           dbo.FindLocalName(g.NameID, p_Market)
+    select 10, 'Boards', b.Code, b.Name, pg_temp.LocalName(b.NameID, p_Market), g.Code, g.Name,
+           pg_temp.LocalName(g.NameID, p_Market)
     from (select distinct c.Board from Codes c) k
     join Board b on b.Code = k.Board
     left join GrpBoardDet d on d.Board = b.Code
@@ -857,14 +857,14 @@ begin
     -- which the document names the lists) and its place in the list.
     select 1 as ListNo, 'Countries' as List, row_number() over (order by l.RecID) as Ord,
            xmlelement(name "Country",
-             xmlattributes(l.RecID as "Country", dbo.FindLocalName(l.NameID, 'RU') as "Name",
+             xmlattributes(l.RecID as "Country", pg_temp.LocalName(l.NameID, 'RU') as "Name",
                            l.Name as "LatinName", l.Code as "Code")) as Item
     from Location l
-    where l.RecID in (p_HotelCountry, dbo.GetCountry(p_DepCity), dbo.GetCountry(p_ArrCity))
+    where l.RecID in (p_HotelCountry, p_DepCountry, p_ArrCountry)
     union all
     select 2, 'Cities', row_number() over (order by l.RecID),
            xmlelement(name "City",
-             xmlattributes(l.RecID as "City", dbo.FindLocalName(l.NameID, 'RU') as "Name",
+             xmlattributes(l.RecID as "City", pg_temp.LocalName(l.NameID, 'RU') as "Name",
                            l.Name as "LatinName", l.Code as "Code"))
     from Location l
     where l.RecID in (p_HotelCity, p_DepCity, p_ArrCity)
@@ -877,7 +877,7 @@ begin
     union all
     select 4, 'Hotels', row_number() over (order by h.Code collate "C", h.RecID),
            xmlelement(name "Hotel",
-             xmlattributes(h.Code as "Hotel", dbo.FindLocalName(h.NameID, p_Market) as "Name",
+             xmlattributes(h.Code as "Hotel", pg_temp.LocalName(h.NameID, p_Market) as "Name",
                            h.Name as "LatinName", k.HotelCountry as "Country",
                            k.HotelCity as "City", h.Category as "Category"))
     from (select distinct c.Hotel, c.HotelCountry, c.HotelCity from Codes c) k
@@ -940,7 +940,7 @@ begin
     union all
     select 9, 'Accommodations', row_number() over (order by a.Code collate "C"),
            xmlelement(name "Accommodation",
-             xmlattributes(a.Code as "Accom", dbo.FindLocalName(a.NameID, p_Market) as "Name",
+             xmlattributes(a.Code as "Accom", pg_temp.LocalName(a.NameID, p_Market) as "Name",
                            a.Name as "LatinName"))
     from (select distinct c.Accom from Codes c) k
     join RoomAccom a on a.Code = k.Accom
@@ -1054,7 +1054,7 @@ begin
     analyze pg_temp.CandTbl (RecID, Hotel, Room, Accom, Board, CheckIn, Night, PLDepFlight,
                              PLSpoExists);
   end if;
-  select h.Location, dbo.GetCountry(h.Location) into v_HotelCity, v_HotelCountry
+  select h.Location, pg_temp.Country(h.Location) into v_HotelCity, v_HotelCountry
   from Hotel h where h.Code = p_Hotel order by h.RecID limit 1;
 
   if p_WithEB = 1 then
@@ -1083,7 +1083,8 @@ begin
     v_hasEB := 1;
   end if;
   return query select pg_temp.TourIndexDocument(v_Market, v_HotelCountry, v_HotelCity,
-                                                v_DepCity, v_ArrCity),
+                                                v_DepCity, v_ArrCity, pg_temp.Country(v_DepCity),
+                                                pg_temp.Country(v_ArrCity)),
                       v_hasEB;
 end
 $$;
