@@ -551,8 +551,10 @@ begin
                       || coalesce(q.ChdG3Age1, 0.00) || '-' || q.ChdG3Age2 || ')' else '' end
          || case when q.K4 > 0 and q.ChdG4Age2 > 0 then '+' || q.K4 || ' ' || p_ChdCap || '('
                       || coalesce(q.ChdG4Age1, 0.00) || '-' || q.ChdG4Age2 || ')' else '' end,
-         -- The early-booking base, whole units (stored as the integer part).
-         case when q.PasEBValid = 'Y' then
+         -- The early-booking base, whole units (stored as the integer part). Asked of the back
+         -- office only for a row with a percentage: on any other row it changes nothing (the
+         -- offers, the kick-back and the discount use it only with a percentage).
+         case when q.PasEBValid = 'Y' and e1.PasEBPer <> 0 then
            trunc(dbo.ufn_GetEBAmountPL(q.PriceListNo, q.ARecNo, q.PRecNo, q.HAPRecID, q.Adl,
                                        q.ChdG1Age1, q.ChdG1Age2, q.ChdG2Age1, q.ChdG2Age2,
                                        q.ChdG3Age1, q.ChdG3Age2, q.ChdG4Age1, q.ChdG4Age2,
