@@ -324,8 +324,8 @@ TEST_F(PriceListTest, ALostSessionIsRebuiltAndGivesTheSameDocument)
 {
   Reload({u"base.sql"_s, u"flights.sql"_s, u"references.sql"_s});
   // The owner's hook rebuilds the clock and the package's flights in every new session.
-  FConnection.SetAfterConnect([this](db::Connection& connection) {
-    db::Statement(connection, u"set hbxmlexport.now = '2030-01-15 10:00:00'"_s).Execute();
+  FConnection.SetAfterConnect([clock = Clock()](db::Connection& connection) {
+    db::Statement(connection, u"set hbxmlexport.now = '%1'"_s.arg(clock)).Execute();
     db::Statement create(connection, SqlTemplate(u"TmpFlightQry"_s), u"TmpFlightQry"_s);
     create.Execute();
     db::Statement fill(connection, SqlTemplate(u"InsTmpFlight"_s), u"InsTmpFlight"_s);
