@@ -254,8 +254,12 @@ int main(int argc, char** argv)
     for (const Size& size : sizes) {
       // The small pair repeats often enough for its plans to settle and its median to hold.
       const bool small = &size == &sizes.front();
-      results.push_back(MeasureSize(connection, size, small ? 10 : 1, smoke ? 1 : small ? 51 : 5,
-                                    small ? sessionCalls : 0, &sizeBefore, &sizeAfter));
+      const int warmUps = small ? 10 : 1;
+      int runs = small ? 51 : 5;
+      if (smoke)
+        runs = 1;
+      results.push_back(MeasureSize(connection, size, warmUps, runs, small ? sessionCalls : 0,
+                                    &sizeBefore, &sizeAfter));
       if (results.back().Rows != size.ExpectedRows) {
         std::fprintf(stderr, "TourIndexQryBench: %d price rows, expected %d\n", results.back().Rows,
                      size.ExpectedRows);
@@ -280,11 +284,7 @@ int main(int argc, char** argv)
   for (size_t i = 0; i < results.size(); ++i) {
     const Measure& m = results[i];
     // Goals by shape: the small pair, 1,000 rows, 64,000 rows; none between.
-    const double goal = smoke            ? 0
-                        : i == 0         ? 6
-                        : m.Rows == 1000 ? 4
-                        : m.Rows == 64000 ? 5
-                                         : 0;
+    const double goal = smoke ? 0 : i == 0 ? 6 : m.Rows == 1000 ? 4 : m.Rows == 64000 ? 5 : 0;
     char goalText[16] = "-";
     if (goal > 0)
       std::snprintf(goalText, sizeof goalText, "<= %.0f", goal);
@@ -296,9 +296,10 @@ int main(int argc, char** argv)
   }
   // Bounded: the working tables may grow by their largest call, not with the number of calls.
   const bool bounded = sizeAfter <= std::max(2 * sizeBefore, sizeBefore + 2L * 1024 * 1024);
-  std::printf("TourIndexQryBench: session working tables %ld bytes before and %ld bytes after "
-              "%d more calls: %s\n",
-              sizeBefore, sizeAfter, sessionCalls, bounded ? "bounded" : "GROWS");
+  std::printf(
+      "TourIndexQryBench: session working tables %ld bytes before and %ld bytes after "
+      "%d more calls: %s\n",
+      sizeBefore, sizeAfter, sessionCalls, bounded ? "bounded" : "GROWS");
   if (smoke) {
     std::printf("TourIndexQryBench: goals not checked (smoke run)\n");
     return 0;

@@ -218,16 +218,16 @@ TEST_F(PriceListTest, TheWindowLimitsTheCheckIns)
   };
   const QDateTime jun1(QDate(2030, 6, 1), QTime()), jun10(QDate(2030, 6, 10), QTime());
   const QDateTime jan1(QDate(2030, 1, 1), QTime()), today(QDate(2030, 1, 15), QTime());
-  const QStringList all{u"2030-01-15T00:00:00"_s, u"2030-05-31T00:00:00"_s, u"2030-06-01T00:00:00"_s,
-                        u"2030-06-10T00:00:00"_s, u"2030-06-11T00:00:00"_s};
+  const QStringList all{u"2030-01-15T00:00:00"_s, u"2030-05-31T00:00:00"_s,
+                        u"2030-06-01T00:00:00"_s, u"2030-06-10T00:00:00"_s,
+                        u"2030-06-11T00:00:00"_s};
   const Case cases[] = {
       {kNoWindow, kNoWindow, all},
       {std::nullopt, std::nullopt, all},
       {jun1, std::nullopt, all},
       {jun1, jun10, {u"2030-06-01T00:00:00"_s, u"2030-06-10T00:00:00"_s}},
       // Never a check-in before today, whatever the window.
-      {jan1, jun1,
-       {u"2030-01-15T00:00:00"_s, u"2030-05-31T00:00:00"_s, u"2030-06-01T00:00:00"_s}},
+      {jan1, jun1, {u"2030-01-15T00:00:00"_s, u"2030-05-31T00:00:00"_s, u"2030-06-01T00:00:00"_s}},
       // A window that ends today (before the clock's time of day) is that window.
       {kNoWindow, today, {u"2030-01-15T00:00:00"_s}},
       {std::nullopt, jun10, {}},
@@ -286,8 +286,8 @@ TEST_F(PriceListTest, EveryCallLeavesTheWorkingTablesEmptyAndAFailureChangesNoth
   ASSERT_TRUE(first.HasDocument);
   // The working tables live with the session (so that their statements keep their plans),
   // empty between calls (the package has no flights).
-  const QStringList tables{u"candtbl"_s,    u"ebtbl"_s,   u"flights"_s, u"hkbratetbl"_s,
-                           u"lookups"_s,    u"plspohotel"_s, u"xxx"_s,  u"yyy"_s};
+  const QStringList tables{u"candtbl"_s, u"ebtbl"_s,      u"flights"_s, u"hkbratetbl"_s,
+                           u"lookups"_s, u"plspohotel"_s, u"xxx"_s,     u"yyy"_s};
   EXPECT_EQ(SessionTables(), tables);
   EXPECT_EQ(FilledTables(), QStringList{});
 
