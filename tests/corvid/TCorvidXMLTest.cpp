@@ -84,12 +84,12 @@ TEST_F(TCorvidXMLTest, BadInputIsReportedAndTheRunGoesOn)
        }, true},
       {"an archive without its XML", [](TCorvidXMLTest& t) {
          const QString zip = t.Source() + u"/x_20190321_CZLUMOMAR.zip"_s;
-         WriteZipArchiveFromBytes(zip, u"other.xml"_s, "<PriceLists/>");
+         EXPECT_TRUE(WriteZipArchiveFromBytes(zip, u"other.xml"_s, "<PriceLists/>").IsOk());
          return QStringList{u"[%1] xml couldnt open"_s.arg(zip)};
        }, true},
       {"an unsafe archive", [](TCorvidXMLTest& t) {
          const QString zip = t.Source() + u"/e_20190321_CZLUMOMAR.ZIP"_s;
-         WriteZipArchiveFromBytes(zip, u"../evil.xml"_s, "<PriceLists/>");
+         EXPECT_TRUE(WriteZipArchiveFromBytes(zip, u"../evil.xml"_s, "<PriceLists/>").IsOk());
          return QStringList{u"[%1] xml couldnt open"_s.arg(zip)};
        }, true},
       {"no pictures", [](TCorvidXMLTest& t) {
