@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +132,49 @@ TEST_F(TPriceListXMLStyle9Test, AFailedFeedOrConnectionStillReArmsTheTimer)
   EXPECT_EQ(FLog.Count(u"]: "_s), 0) << "no feed ran";
   EXPECT_FALSE(FHome.Exists(u"out/CZLUMOMAR_2019-22-03.xml"_s));
   EXPECT_TRUE(FForm->Timer(9, TRunVariant::rvNormal).Enabled());
+}
+
+TEST_F(TPriceListXMLStyle9Test, ARunKeepsTheCorvidSettingsOfItsLaunch)
+{
+  // The run waits at its first statement while the settings file changes.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false, released = false;
+  for (TWorkerClass& entry : FRegistry)
+    if (entry.ClassName == u"TPriceListXMLStyle9"_s)
+      entry.Factory = [&](RunSettings settings) {
+        auto worker = std::make_unique<TPriceListXMLStyle9>(std::move(settings));
+        worker->Observer = [&](const db::StatementEvent&) {
+          std::unique_lock<std::mutex> guard(lock);
+          held = true;
+          changed.notify_all();
+          changed.wait(guard, [&] { return released; });
+        };
+        return worker;
+      };
+  Start();
+  FTimers.Advance(60000);
+  const auto isHeld = [&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return held;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (!isHeld() && clock.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(isHeld()) << FLog.Text();
+  ASSERT_TRUE(FForm->DM->SettingsIni->WriteString(u"Corvid Settings"_s, u"Markets"_s, u"ILEXSK"_s));
+  ASSERT_TRUE(
+      FForm->DM->SettingsIni->WriteString(u"Corvid Settings"_s, u"TourOperatorName"_s, u"Other"_s));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    released = true;
+  }
+  changed.notify_all();
+  Minute();
+  EXPECT_EQ(FLog.Count(u"[CZLUMOMAR]: Bitti"_s), 1) << FLog.Text();
+  EXPECT_FALSE(FHome.Exists(u"out/ILEXSK_2019-21-03.xml"_s));
+  EXPECT_TRUE(FHome.Read(u"out/CZLUMOMAR_2019-21-03.xml"_s).contains(R"(name="Demo Tours")"));
 }
 
 TEST(TPriceListXMLStyle9Line, ProgressLineNamesTimeMarketAndMessage)
