@@ -1,6 +1,7 @@
 #include "exporter/StyleTable.h"
 
 #include "exporter/styles/TPriceListXMLStyle1.h"
+#include "exporter/styles/TPriceListXMLStyle11.h"
 
 using namespace Qt::StringLiterals;
 
@@ -130,11 +131,13 @@ const std::vector<TStyle>& StyleTable()
        .Launchers = {{.Variant = N,
                       .Kind = TLaunchKind::lkStyle11,
                       .ClassName = u"TPriceListXMLStyle11"_s,
-                      .TimerName = u"TimerXMLStyle11"_s},
+                      .TimerName = u"TimerXMLStyle11"_s,
+                      .Factory = Make<TPriceListXMLStyle11>()},
                      {.Variant = EB,
                       .Kind = TLaunchKind::lkDaily,
                       .ClassName = u"TPriceListXMLStyleEB11"_s,
-                      .TimerName = u"TimerXMLStyle11EB"_s}},
+                      .TimerName = u"TimerXMLStyle11EB"_s,
+                      .Factory = Make<TPriceListXMLStyleEB11>()}},
        .Buttons = {NormalButton(u"Cache Hotel Allotments"_s)}},
   };
   return table;
