@@ -2,6 +2,7 @@
 
 #include "exporter/styles/TPriceListXMLStyle1.h"
 #include "exporter/styles/TPriceListXMLStyle11.h"
+#include "exporter/styles/TPriceListXMLStyle8.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,14 +47,15 @@ TStyleLauncher Early(int style, WorkerFactory factory = {}, bool readsImageFolde
 }
 
 // The daily run of styles 8 and 9: at the PEB time (empty: midnight), into its folder.
-TStyleLauncher Daily(int style)
+TStyleLauncher Daily(int style, WorkerFactory factory = {})
 {
   return {.Variant = N,
           .Kind = TLaunchKind::lkDaily,
           .ClassName = u"TPriceListXMLStyle%1"_s.arg(style),
           .TimerName = u"TimerXMLStyle%1"_s.arg(style),
           .NeedsFolder = true,
-          .CopiesErrMail = true};
+          .CopiesErrMail = true,
+          .Factory = std::move(factory)};
 }
 
 TRunNowButton EarlyButton(QString caption, int waitsForStylesUpTo)
@@ -111,7 +113,7 @@ const std::vector<TStyle>& StyleTable()
       {.Style = 8,
        .GridName = u"G7"_s,
        .CopiesFields = true,
-       .Launchers = {Daily(8)},
+       .Launchers = {Daily(8, Make<TPriceListXMLStyle8>())},
        .Buttons = {NormalButton(u"G7"_s)}},
       {.Style = 9,
        .GridName = u"Corvid"_s,

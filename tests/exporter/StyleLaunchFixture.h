@@ -16,7 +16,7 @@
 
 // The shared fixture of the styles that call back-office routines (8, 10, 11): the suite's copy
 // of the demo back office, a clock fixed at 2019-03-04 10:15:00, the event log, run settings for
-// a worker run directly, and the scheduler with the real worker classes for launches.
+// a worker run directly, and the scheduler (row 8 kept for the seeded client DEMO1) with the real worker classes for launches.
 template <typename Suite>
 class StyleLaunchFixture : public DatabaseTest<Suite>
 {
@@ -31,7 +31,7 @@ protected:
     FHome.Write(QStringLiteral("HbDataProvider.INI"),
                 (QStringLiteral("[DB Settings]\nServerName=") + TestDatabase::ServerName() +
                  QStringLiteral("\nDataBaseName=") + Db().Name() +
-                 QStringLiteral("\nAuthentication=1\n"))
+                 QStringLiteral("\nAuthentication=1\n[Client Switches]\nKeepStyle8Clients=DEMO1\n"))
                     .toUtf8());
   }
   void TearDown() override
@@ -80,7 +80,8 @@ protected:
     if (std::none_of(fields.begin(), fields.end(),
                      [](const auto& field) { return field.first == fiFilePath; }))
       fields.emplace_back(fiFilePath, FOut.Path());
-    ASSERT_TRUE(FForm->DM->PostJobRow(style, std::move(fields)));
+    const Status posted = FForm->DM->PostJobRow(style, std::move(fields));
+    ASSERT_TRUE(posted) << posted.Message().toStdString();
   }
   // Runs the main loop until no run of style is in progress.
   bool WaitUntilIdle(int style)
