@@ -1,6 +1,7 @@
 #include "exporter/StyleTable.h"
 
 #include "exporter/styles/TPriceListXMLStyle1.h"
+#include "exporter/styles/TPriceListXMLStyle10.h"
 #include "exporter/styles/TPriceListXMLStyle11.h"
 #include "exporter/styles/TPriceListXMLStyle8.h"
 
@@ -126,7 +127,9 @@ const std::vector<TStyle>& StyleTable()
                       .Kind = TLaunchKind::lkPool10,
                       .ClassName = u"TPriceListXMLStyle10"_s,
                       .TimerName = u"TimerXMLStyle10"_s,
-                      .WarmUp = true}},
+                      .WarmUp = true,
+                      .Factory = Make<TPriceListXMLStyle10>(),
+                      .Planner = &TPriceListXMLStyle10::Planner}},
        .Buttons = {NormalButton(u"Hotel Sales"_s, /*clearsLog=*/true)}},
       {.Style = 11,
        .GridName = u"Cache Hotel Allotments"_s,
