@@ -16,7 +16,7 @@ begin
            CacheHotelAllot restart identity;
   select count(*) into v_Hotels from Hotel;
 
-  update CatalogPack set Market = 'HOLLAND', TargetMarket = 'HOLLAND' where RecID % 10 = 0;
+  update CatalogPack set Market = 'HOLLAND', TargetMarket = 'HOLLAND' where RecID % 10 = 4;
 
   update Hotel h set HotelSaleChk = case when h.RecID % 2 = 1 then 1 else 0 end;
   insert into HotelSeason (RecID, Hotel, Market)

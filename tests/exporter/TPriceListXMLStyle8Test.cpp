@@ -294,7 +294,16 @@ TEST_F(TPriceListXMLStyle8Test, TheDailyLaunchPublishesOnceAndARefusedDatabaseSt
   Start();
   PostRow(8, {{fiActive, 1}, {fiZip, 0}, {fiPEBExportTime, QTime(2, 0)}});
   Queue(Wrapped(1030));
-  AdvanceMinutes(2, 8);  // 02:00:00, 02:01:00
+  int changes = 0;
+  QObject::connect(FForm.get(), &TMainForm::RunNowButtonsChanged, [&] { ++changes; });
+  EXPECT_TRUE(FForm->IsRunNowEnabled(u"G7"_s));
+  FTimers.Advance(60000);  // 02:00:00: the run starts, its button goes off until it ends
+  EXPECT_FALSE(FForm->IsRunNowEnabled(u"G7"_s));
+  EXPECT_EQ(changes, 1);
+  ASSERT_TRUE(WaitUntilIdle(8));
+  EXPECT_TRUE(FForm->IsRunNowEnabled(u"G7"_s));
+  EXPECT_GE(changes, 2);
+  AdvanceMinutes(1, 8);  // 02:01:00
   EXPECT_EQ(Published(), QStringList{u"S8_20190304_020000.zip"_s}) << FLog.Text();
   EXPECT_EQ(Calls(u"usp_PriceListForG7"_s).size(), 1);
   EXPECT_EQ(FLog.Count(u"G7 Started At :04.03.2019 02:00"_s), 1) << FLog.Text();
