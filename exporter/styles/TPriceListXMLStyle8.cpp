@@ -87,29 +87,19 @@ private:
   int FError = 0;
 };
 
-Status ReadAt(int fd, QByteArray& bytes, qint64 offset)
+// Reads (pread) or writes (pwrite) all of bytes at offset.
+Status TransferAt(int fd, QByteArray& bytes, qint64 offset, bool write)
 {
   qint64 done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
+    const size_t size = size_t(bytes.size() - done);
+    const off_t at = off_t(offset + done);
+    const ssize_t n = write ? ::pwrite(fd, bytes.constData() + done, size, at)
+                            : ::pread(fd, bytes.data() + done, size, at);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
       return Status::Error(n < 0 ? SystemReason(errno) : u"unexpected end of file"_s);
-    done += n;
-  }
-  return Status::Ok();
-}
-
-Status WriteAt(int fd, const QByteArray& bytes, qint64 offset)
-{
-  qint64 done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return Status::Error(n < 0 ? SystemReason(errno) : SystemReason(EIO));
     done += n;
   }
   return Status::Ok();
@@ -252,9 +242,9 @@ Status TPriceListXMLStyle8::Export(const QString& scratchFolder, const QString& 
     return Status::Ok();
   }
   QByteArray head(kWrapperBytes, '\0'), tail(kWrapperBytes, '\0');
-  Status io = ReadAt(fd, head, 0);
+  Status io = TransferAt(fd, head, 0, false);
   if (io)
-    io = ReadAt(fd, tail, size - kWrapperBytes);
+    io = TransferAt(fd, tail, size - kWrapperBytes, false);
   if (!io)
     return Status::Error(u"%1: %2"_s.arg(scratchPath, io.Message()));
   const TBlanking blanking = BlankXMLWrapper(head, tail);
@@ -264,9 +254,9 @@ Status TPriceListXMLStyle8::Export(const QString& scratchFolder, const QString& 
   if (blanking.TailAllBlank)
     EventLog::Instance().Write(EventType::etWarning, kServiceName,
                                u"G7: fewer than two tags in the last 40 bytes; all 40 blanked."_s);
-  io = WriteAt(fd, head, 0);
+  io = TransferAt(fd, head, 0, true);
   if (io)
-    io = WriteAt(fd, tail, size - kWrapperBytes);
+    io = TransferAt(fd, tail, size - kWrapperBytes, true);
   if (!io)
     return Status::Error(u"%1: %2"_s.arg(scratchPath, io.Message()));
   const int closing = fd;

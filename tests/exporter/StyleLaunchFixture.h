@@ -66,9 +66,9 @@ protected:
         .split(u'|', Qt::SkipEmptyParts);
   }
 
-  void Start()
+  void Start(const TWorkerRegistry& registry = ProductionWorkerRegistry())
   {
-    FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers);
+    FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, registry);
     FForm->SetExitProcess([](int) {});
     FForm->AppInitialize(true);
     ASSERT_TRUE(FForm->IsStartupComplete()) << FLog.Text();
@@ -103,6 +103,19 @@ protected:
       FTimers.Advance(60000);
       ASSERT_TRUE(WaitUntilIdle(style));
     }
+  }
+
+  // An observer that ends the session of the first `kills` statements of component before
+  // they run (the layer then reconnects, or gives up after its second loss).
+  db::StatementObserver Killer(const QString& component, int kills)
+  {
+    auto left = std::make_shared<int>(kills);
+    return [component, left](const db::StatementEvent& e) {
+      if (e.Before && e.Component == component && *left > 0) {
+        --*left;
+        Db().Exec(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(e.BackendPid));
+      }
+    };
   }
 
   QStringList Lines() const

@@ -83,10 +83,10 @@ protected:
     TPriceListXMLStyle10(settings).Execute();
   }
   // Starts the program with row 10 active and runs the pool once through its button.
-  void LaunchPool(int threadCount)
+  void LaunchPool(int threadCount, const TWorkerRegistry& registry = ProductionWorkerRegistry())
   {
     if (!FForm) {
-      Start();
+      Start(registry);
       PostRow(10, {{fiActive, 1}, {fiThreadCount, threadCount}});
     }
     FForm->RunNow(u"Hotel Sales"_s);
@@ -235,4 +235,37 @@ TEST_F(TPriceListXMLStyle10Test, AFailingEntryIsLoggedAndTheRestOfItsListRuns)
   // A worker without a connection says how much it left undone.
   RunWorker({{u"H01"_s, u"RU"_s}, {u"H02"_s, u"RU"_s}}, u"no_such_database_s10"_s);
   EXPECT_EQ(FLog.Count(u"Hotel Sale thread 1: no connection, 2 entries not run: "_s), 1) << FLog.Text();
+}
+
+TEST_F(TPriceListXMLStyle10Test, LostOrRefusedConnectionsSayHowManyEntriesWereNotRun)
+{
+  // A second loss at the first entry ends the worker with its whole list undone.
+  RunSettings settings = Snapshot(u"TPriceListXMLStyle10"_s, 10);
+  settings.WorkerNumber = 2;
+  settings.WorkList = THotelSaleList{{u"H01"_s, u"RU"_s}, {u"H02"_s, u"RU"_s}, {u"H03"_s, u"RU"_s}};
+  TPriceListXMLStyle10 worker(settings);
+  worker.Observer = Killer(u"Style10Qry"_s, 2);
+  worker.Execute();
+  EXPECT_EQ(FLog.Count(u"Hotel Sale thread 2: connection lost, 3 entries not run: "_s), 1)
+      << FLog.Text();
+  EXPECT_EQ(Called(), QStringList());
+
+  // The database refuses connections once the search has run: every worker says so, the pool
+  // ends and its timer runs again.
+  TWorkerRegistry registry = ProductionWorkerRegistry();
+  const QString name = Db().Name();
+  for (TWorkerClass& entry : registry)
+    if (entry.ClassName == u"TPriceListXMLStyle10"_s)
+      entry.Planner = [name](TMainForm& form, const RunSettings& s) {
+        std::vector<std::any> lists = TPriceListXMLStyle10::Planner(form, s);
+        TestDatabase::AdminExec(u"alter database %1 allow_connections false"_s.arg(name));
+        return lists;
+      };
+  LaunchPool(3, registry);
+  TestDatabase::AdminExec(u"alter database %1 allow_connections true"_s.arg(name));
+  for (const auto& [number, count] : {std::pair{1, 4}, {2, 3}, {3, 3}})
+    EXPECT_EQ(FLog.Count(u"Hotel Sale thread %1: no connection, %2 entries not run: "_s.arg(number).arg(count)), 1)
+        << FLog.Text();
+  EXPECT_EQ(FForm->ThrCount(), 0);
+  EXPECT_TRUE(FForm->Timer(10, TRunVariant::rvNormal).Enabled());
 }

@@ -107,3 +107,22 @@ TEST_F(TPriceListXMLStyle11Test, LaunchesRunEachMinuteAndDailyOnceAtTheExportTim
   EXPECT_EQ(FLog.Count(u"Connection error for TPriceListXMLStyleEB11."_s), 1) << FLog.Text();
   EXPECT_EQ(Calls(kRoutine), QStringList());
 }
+
+TEST_F(TPriceListXMLStyle11Test, ALostSessionIsRepeatedOnceAndASecondLossLeavesTheRunUnstamped)
+{
+  for (int kills : {1, 2}) {
+    Db().Exec(u"truncate demo.CallLog; update ParamSystem set LastRunCacheHotAllot = null;"
+              "update CacheAllotHotel set Rebuild = 1 where Hotel in ('H1', 'H4')"_s);
+    TPriceListXMLStyle11 worker(Snapshot(u"TPriceListXMLStyle11"_s, 11));
+    worker.Observer = Killer(u"Style11Qry"_s, kills);
+    worker.Execute();
+    if (kills == 1) {
+      EXPECT_EQ(Calls(kRoutine), QStringList({u"[\"H1\"]"_s, u"[\"H4\"]"_s}));
+      EXPECT_EQ(Stamps(), kStamped);
+    } else {
+      EXPECT_EQ(Calls(kRoutine), QStringList({u"[\"H4\"]"_s}));
+      EXPECT_EQ(Stamps(), u"=- DE=- RU=-"_s);
+      EXPECT_EQ(FLog.Count(u"Cache Hotel Allotments: hotel \"H1\" failed: "_s), 1) << FLog.Text();
+    }
+  }
+}

@@ -316,3 +316,26 @@ TEST_F(TPriceListXMLStyle8Test, TheDailyLaunchPublishesOnceAndARefusedDatabaseSt
   EXPECT_EQ(FLog.Count(u"G7 Started At :"_s), 1) << FLog.Text();
   EXPECT_EQ(FLog.Count(u"G7 Finished At :"_s), 2) << FLog.Text();
 }
+
+TEST_F(TPriceListXMLStyle8Test, ALostSessionIsRepeatedOnceAndASecondLossPublishesNothing)
+{
+  for (int kills : {1, 2}) {
+    for (const QString& file : Published())
+      QFile::remove(FOut.File(file));
+    Db().Exec(u"truncate G7Queue"_s);
+    Queue(Wrapped(1030));
+    Queue(Wrapped(1030));
+    RunSettings settings = Snapshot(u"TPriceListXMLStyle8"_s, 8);
+    settings.Fields.XMLFilePath = FOut.Path();
+    TPriceListXMLStyle8 worker(settings);
+    worker.Observer = Killer(u"StyleG7Qry"_s, kills);
+    worker.Execute();
+    if (kills == 1) {
+      EXPECT_EQ(Published(), QStringList{u"S8_20190304_101500.zip"_s}) << FLog.Text();
+    } else {
+      EXPECT_EQ(Published(), QStringList()) << FLog.Text();
+      EXPECT_EQ(FLog.Count(u"G7: export failed: "_s), 1) << FLog.Text();
+    }
+    EXPECT_EQ(ScratchEntries(), QStringList()) << kills;
+  }
+}
