@@ -16,14 +16,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zip.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +42,8 @@ struct Result
 bool Exec(PGconn* conn, const char* sql)
 {
   PGresult* result = PQexec(conn, sql);
-  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+  const bool ok =
+      PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
   if (!ok)
     std::fprintf(stderr, "G7Bench: %s", PQresultErrorMessage(result));
   PQclear(result);
@@ -70,10 +72,10 @@ int RawRun(const QByteArray& database, const QString& folder)
     return 1;
   const auto started = std::chrono::steady_clock::now();
   const char* params[] = {"2019-03-04 00:00:00", "2020-03-03 00:00:00", "HOLLAND"};
-  PGresult* result = PQexecParams(
-      conn,
-      "select dbo.usp_PriceListForG7(null, null, null, null, $1::timestamp, $2::timestamp, null, $3)",
-      3, nullptr, params, nullptr, nullptr, 0);
+  PGresult* result = PQexecParams(conn,
+                                  "select dbo.usp_PriceListForG7(null, null, null, null, "
+                                  "$1::timestamp, $2::timestamp, null, $3)",
+                                  3, nullptr, params, nullptr, nullptr, 0);
   if (PQresultStatus(result) != PGRES_TUPLES_OK) {
     std::fprintf(stderr, "G7Bench: %s", PQresultErrorMessage(result));
     return 1;
@@ -100,7 +102,8 @@ int RawRun(const QByteArray& database, const QString& folder)
   if (zip_close(archive) != 0)
     return 1;
   ::unlink(scratch.constData());
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   PQfinish(conn);
   rusage usage;
   ::getrusage(RUSAGE_SELF, &usage);
@@ -150,10 +153,13 @@ int main(int argc, char** argv)
     return 1;
   const QByteArray setup =
       "create table G7Doc (Doc text);"
-      "insert into G7Doc select '<G7><Hotels>' || string_agg('<Hotel Code=\"H' || h || '\" Name=\"Hotel "
+      "insert into G7Doc select '<G7><Hotels>' || string_agg('<Hotel Code=\"H' || h || '\" "
+      "Name=\"Hotel "
       "' || h || '\"><Price Package=\"1\" Room=\"R1\" CheckIn=\"2019-04-01T00:00:00\" Night=\"7\" "
       "Adult=\"' || (h % 997) || '.50\"/></Hotel>', '' order by h) || '</Hotels></G7>' "
-      "from generate_series(1, " + QByteArray::number(megabytes * 1024 * 1024 / 140) + ") h;"
+      "from generate_series(1, " +
+      QByteArray::number(megabytes * 1024 * 1024 / 140) +
+      ") h;"
       "create or replace function dbo.usp_PriceListForG7(p_Hotel text, p_HolPack text, "
       "p_Location text, p_Category text, p_BegDate timestamp, p_EndDate timestamp, "
       "p_Operator text, p_Market text) returns text language sql stable as "
@@ -167,8 +173,9 @@ int main(int argc, char** argv)
   const QString tool = QCoreApplication::applicationDirPath() + u"/../tools/HbStyleRun"_s;
   const bool measured =
       ready &&
-      Measure(tool, {QString::fromUtf8(database), ours.path() + u"/out"_s, u"8"_s, u"0"_s,
-                     u"2019-03-04 02:00:00"_s},
+      Measure(tool,
+              {QString::fromUtf8(database), ours.path() + u"/out"_s, u"8"_s, u"0"_s,
+               u"2019-03-04 02:00:00"_s},
               ours.path(), mine) &&
       Measure(QCoreApplication::applicationFilePath(),
               {u"--raw"_s, QString::fromUtf8(database), raw.path()}, raw.path(), theirs);
@@ -181,10 +188,11 @@ int main(int argc, char** argv)
   const bool published = !QDir(ours.path() + u"/out"_s).entryList({u"S8_*.zip"_s}).isEmpty();
   const double wallRatio = theirs.wall > 0 ? mine.wall / theirs.wall : 0;
   const double memoryRatio = theirs.rss > 0 ? double(mine.rss) / double(theirs.rss) : 0;
-  std::printf("G7Bench: %ld MB document; style 8 %.3f s %ld kB, raw %.3f s %ld kB; wall %.2f "
-              "(<= %.2f), memory %.2f (<= %.2f)%s\n",
-              megabytes, mine.wall, mine.rss, theirs.wall, theirs.rss, wallRatio, kWallTarget,
-              memoryRatio, kMemoryTarget, published ? "" : "; no archive published");
+  std::printf(
+      "G7Bench: %ld MB document; style 8 %.3f s %ld kB, raw %.3f s %ld kB; wall %.2f "
+      "(<= %.2f), memory %.2f (<= %.2f)%s\n",
+      megabytes, mine.wall, mine.rss, theirs.wall, theirs.rss, wallRatio, kWallTarget, memoryRatio,
+      kMemoryTarget, published ? "" : "; no archive published");
   if (!published)
     return 1;
   if (smoke)

@@ -19,10 +19,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using Steady = std::chrono::steady_clock;
@@ -60,7 +61,8 @@ void Drop(const QByteArray& name)
   db::ConnectionSettings settings = Database("postgres");
   admin.SetSettings(settings);
   if (admin.Open())
-    db::Statement(admin, u"drop database if exists "_s + QString::fromUtf8(name), u"Drop"_s).Execute();
+    db::Statement(admin, u"drop database if exists "_s + QString::fromUtf8(name), u"Drop"_s)
+        .Execute();
 }
 
 void Exec(const db::ConnectionSettings& settings, const QString& sql)
@@ -109,7 +111,8 @@ struct Scale
 Scale Measure(const QByteArray& name, int saleHotels)
 {
   const db::ConnectionSettings database = Database(name);
-  Exec(database, u"select count(*) from demo.generate(1, 1, %1, 1, 1, 1, 1, 1)"_s.arg(2 * saleHotels));
+  Exec(database,
+       u"select count(*) from demo.generate(1, 1, %1, 1, 1, 1, 1, 1)"_s.arg(2 * saleHotels));
   db::Connection connection(u"HotelSaleBench"_s);
   connection.SetSettings(database);
   if (const Status opened = connection.Open(); !opened)
@@ -122,8 +125,10 @@ Scale Measure(const QByteArray& name, int saleHotels)
     query.Open();
     int rows = 0;
     for (; !query.Eof(); query.Next(), ++rows)
-      if (entries && (entries->empty() || entries->back().Hotel != query.FieldByName(u"Hotel").AsString()))
-        entries->push_back({query.FieldByName(u"Hotel").AsString(), query.FieldByName(u"Market").AsString()});
+      if (entries &&
+          (entries->empty() || entries->back().Hotel != query.FieldByName(u"Hotel").AsString()))
+        entries->push_back(
+            {query.FieldByName(u"Hotel").AsString(), query.FieldByName(u"Market").AsString()});
     return rows;
   };
   THotelSaleList entries;
@@ -162,22 +167,24 @@ int main(int argc, char** argv)
     if (!Copy(prefix + "pool"))
       return 1;
     const db::ConnectionSettings pool = Database(prefix + "pool");
-    Exec(pool, u"insert into Hotel (Code, HotelSaleChk) select 'H' || lpad(h::text, 4, '0'), 1 "
-               "from generate_series(1, %1) h;"
-               "insert into HotelSeason (Hotel, Market, BegDate, EndDate, HotelSaleChk) "
-               "select Code, 'DE', localtimestamp - interval '1 day', localtimestamp + "
-               "interval '1 year', 1 from Hotel;"
-               "create or replace function dbo.usp_GenerateHotelSalePrice(p_Hotel text, "
-               "p_Market text, p_ListDate timestamp, p_EndDate timestamp, p_BegDate timestamp, "
-               "p_Room text, p_Board text, out ErrCode integer) language plpgsql as "
-               "$$ begin perform pg_sleep(0.01); ErrCode := 0; end $$"_s.arg(entries));
+    Exec(pool,
+         u"insert into Hotel (Code, HotelSaleChk) select 'H' || lpad(h::text, 4, '0'), 1 "
+         "from generate_series(1, %1) h;"
+         "insert into HotelSeason (Hotel, Market, BegDate, EndDate, HotelSaleChk) "
+         "select Code, 'DE', localtimestamp - interval '1 day', localtimestamp + "
+         "interval '1 year', 1 from Hotel;"
+         "create or replace function dbo.usp_GenerateHotelSalePrice(p_Hotel text, "
+         "p_Market text, p_ListDate timestamp, p_EndDate timestamp, p_BegDate timestamp, "
+         "p_Room text, p_Board text, out ErrCode integer) language plpgsql as "
+         "$$ begin perform pg_sleep(0.01); ErrCode := 0; end $$"_s.arg(entries));
     const double one = PoolLaunch(pool, 1);
     const double eight = PoolLaunch(pool, 8);
     Drop(prefix + "pool");
     const double speedUp = eight > 0 ? one / eight : 0;
-    std::printf("HotelSaleBench: %d entries, ThreadCount 1 %.3f s, 8 %.3f s: %.2f times faster "
-                "(>= %.1f)\n",
-                entries, one, eight, speedUp, kSpeedUpTarget);
+    std::printf(
+        "HotelSaleBench: %d entries, ThreadCount 1 %.3f s, 8 %.3f s: %.2f times faster "
+        "(>= %.1f)\n",
+        entries, one, eight, speedUp, kSpeedUpTarget);
     held = held && speedUp >= kSpeedUpTarget;
 
     // 2. Scale.
@@ -190,10 +197,11 @@ int main(int argc, char** argv)
     Drop(prefix + "large");
     const double rowRatio = a.PerRowMs > 0 ? b.PerRowMs / a.PerRowMs : 0;
     const double entryRatio = a.PerEntryMs > 0 ? b.PerEntryMs / a.PerEntryMs : 0;
-    std::printf("HotelSaleBench: %d and %d sale hotels: search %d and %d rows, %.4f and %.4f ms "
-                "per row (%.2f, <= %.1f); Style10Qry %.3f and %.3f ms per entry (%.2f, <= %.1f)\n",
-                small, large, a.Rows, b.Rows, a.PerRowMs, b.PerRowMs, rowRatio, kScaleTarget,
-                a.PerEntryMs, b.PerEntryMs, entryRatio, kScaleTarget);
+    std::printf(
+        "HotelSaleBench: %d and %d sale hotels: search %d and %d rows, %.4f and %.4f ms "
+        "per row (%.2f, <= %.1f); Style10Qry %.3f and %.3f ms per entry (%.2f, <= %.1f)\n",
+        small, large, a.Rows, b.Rows, a.PerRowMs, b.PerRowMs, rowRatio, kScaleTarget, a.PerEntryMs,
+        b.PerEntryMs, entryRatio, kScaleTarget);
     held = held && rowRatio <= kScaleTarget && entryRatio <= kScaleTarget;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "HotelSaleBench: %s\n", error.what());

@@ -89,8 +89,9 @@ std::vector<std::any> TPriceListXMLStyle10::Planner(TMainForm& form, const RunSe
 
 void TPriceListXMLStyle10::ConnectFailed(const Status& reason)
 {
-  LogServiceError(Prefix() + u"no connection, %1 entries not run: %2"_s.arg(Entries().size())
-                                 .arg(reason.Message()));
+  LogServiceError(
+      Prefix() +
+      u"no connection, %1 entries not run: %2"_s.arg(Entries().size()).arg(reason.Message()));
 }
 
 void TPriceListXMLStyle10::Run()
@@ -110,9 +111,9 @@ void TPriceListXMLStyle10::Run()
       regenerate.Execute();
     } catch (const db::EDatabaseError& error) {
       if (error.IsConnectionLost()) {
-        LogServiceError(Prefix() + u"connection lost, %1 entries not run: %2"_s
-                                       .arg(entries.size() - i)
-                                       .arg(error.Message()));
+        LogServiceError(Prefix() +
+                        u"connection lost, %1 entries not run: %2"_s.arg(entries.size() - i)
+                            .arg(error.Message()));
         return;
       }
       LogServiceError(Prefix() + text + u" failed: "_s + error.Message());

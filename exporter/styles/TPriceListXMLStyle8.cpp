@@ -17,12 +17,13 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <cstring>
-#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -39,8 +40,7 @@ QString SystemReason(int error)
 class TXmlCleaningFile : public QIODevice
 {
 public:
-  explicit TXmlCleaningFile(int fd)
-      : FFd(fd), FCleaner([this](std::string_view run) { Put(run); })
+  explicit TXmlCleaningFile(int fd) : FFd(fd), FCleaner([this](std::string_view run) { Put(run); })
   {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   }
@@ -138,8 +138,7 @@ void RemoveLeftovers(const QString& scratchFolder, const QString& styleFolder)
 
 }  // namespace
 
-TPriceListXMLStyle8::TPriceListXMLStyle8(RunSettings settings)
-    : TExportWorker(std::move(settings))
+TPriceListXMLStyle8::TPriceListXMLStyle8(RunSettings settings) : TExportWorker(std::move(settings))
 {
 }
 
@@ -157,7 +156,8 @@ Status TPriceListXMLStyle8::ScratchFolder(QString& path)
   path = GetTempDirectory() + u"hbxmlexport-%1"_s.arg(::geteuid());
   const QByteArray name = QFile::encodeName(path);
   if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-    return Status::Error(u"scratch folder \"%1\" cannot be made: %2"_s.arg(path, SystemReason(errno)));
+    return Status::Error(
+        u"scratch folder \"%1\" cannot be made: %2"_s.arg(path, SystemReason(errno)));
   auto refused = [&path](const QString& reason) {
     return Status::Error(u"scratch folder \"%1\" is not private (%2)"_s.arg(path, reason));
   };

@@ -16,7 +16,8 @@
 
 // The shared fixture of the styles that call back-office routines (8, 10, 11): the suite's copy
 // of the demo back office, a clock fixed at 2019-03-04 10:15:00, the event log, run settings for
-// a worker run directly, and the scheduler (row 8 kept for the seeded client DEMO1) with the real worker classes for launches.
+// a worker run directly, and the scheduler (row 8 kept for the seeded client DEMO1) with the real
+// worker classes for launches.
 template <typename Suite>
 class StyleLaunchFixture : public DatabaseTest<Suite>
 {

@@ -41,7 +41,8 @@ TEST(TPriceListXMLStyle10Planning, EntriesAreDealtInContiguousBlocksTheLargerFir
     THotelSaleList entries;
     for (int i = 0; i < c.Entries; ++i)
       entries.push_back({u"H%1"_s.arg(i), u"RU"_s});
-    const std::vector<THotelSaleList> lists = TPriceListXMLStyle10::SplitEntries(entries, c.ThreadCount);
+    const std::vector<THotelSaleList> lists =
+        TPriceListXMLStyle10::SplitEntries(entries, c.ThreadCount);
     std::vector<size_t> sizes;
     THotelSaleList joined;
     for (const THotelSaleList& list : lists) {
@@ -61,15 +62,16 @@ protected:
   void SetUp() override
   {
     StyleLaunchFixture::SetUp();
-    Db().Exec(u"truncate Hotel, HotelSeason, HotelSpo, SpoHotelDet, OHotelSalePriceLog, "
-              "HotelSalePrice restart identity;"
-              "insert into Hotel (Code, HotelSaleChk) select 'H' || lpad(h::text, 2, '0'), 1 "
-              "from generate_series(1, 10) h;"
-              "insert into HotelSeason (Hotel, Market, BegDate, EndDate, HotelSaleChk) "
-              "select Code, 'RU', '2019-01-01', '2019-12-31', 1 from Hotel;"
-              "insert into HotelSpo (Hotel, SpoType, SaleFromDate, SaleToDate) "
-              "select Code, 2, '2019-02-01', '2019-03-31' from Hotel;"
-              "update HbQMXMLExpParams set Market = 'RU' where StyleNo = 10"_s);
+    Db().Exec(
+        u"truncate Hotel, HotelSeason, HotelSpo, SpoHotelDet, OHotelSalePriceLog, "
+        "HotelSalePrice restart identity;"
+        "insert into Hotel (Code, HotelSaleChk) select 'H' || lpad(h::text, 2, '0'), 1 "
+        "from generate_series(1, 10) h;"
+        "insert into HotelSeason (Hotel, Market, BegDate, EndDate, HotelSaleChk) "
+        "select Code, 'RU', '2019-01-01', '2019-12-31', 1 from Hotel;"
+        "insert into HotelSpo (Hotel, SpoType, SaleFromDate, SaleToDate) "
+        "select Code, 2, '2019-02-01', '2019-03-31' from Hotel;"
+        "update HbQMXMLExpParams set Market = 'RU' where StyleNo = 10"_s);
   }
 
   // Runs one worker directly over entries.
@@ -125,24 +127,30 @@ TEST_F(TPriceListXMLStyle10Test, TheProcedureRunsOnlyWhenTheSignatureChangedAndN
     bool Called;
   } cases[] = {
       {"no log yet", {}, true},
-      {"the signature logged", u"insert into OHotelSalePriceLog (Hotel, Market, Status, LogXML) "
-                               "values ('H01', 'RU', 1, '%1')"_s.arg(h1Signature), false},
+      {"the signature logged",
+       u"insert into OHotelSalePriceLog (Hotel, Market, Status, LogXML) "
+       "values ('H01', 'RU', 1, '%1')"_s.arg(h1Signature),
+       false},
       {"an older equal log and a newer other one",
        u"insert into OHotelSalePriceLog (Hotel, Market, Status, LogXML) values ('H01', 'RU', 1, "
-       "'%1'), ('H01', 'RU', 1, '<P/>')"_s.arg(h1Signature), true},
+       "'%1'), ('H01', 'RU', 1, '<P/>')"_s.arg(h1Signature),
+       true},
       {"the signature logged in another market only",
        u"insert into OHotelSalePriceLog (Hotel, Market, Status, LogXML) values ('H01', 'DE', 1, "
-       "'%1')"_s.arg(h1Signature), true},
+       "'%1')"_s.arg(h1Signature),
+       true},
       {"a regeneration in progress in another market",
        u"insert into OHotelSalePriceLog (Hotel, Market, Status) values ('H01', 'DE', 0)"_s, false},
       {"a season with HotelSaleChk NULL is no part of the signature",
        u"insert into OHotelSalePriceLog (Hotel, Market, Status, LogXML) values ('H01', 'RU', 1, "
        "'%1'); insert into HotelSeason (Hotel, Market, BegDate, EndDate, HotelSaleChk) values "
-       "('H01', 'DE', '2019-01-01', '2019-12-31', null)"_s.arg(h1Signature), false},
+       "('H01', 'DE', '2019-01-01', '2019-12-31', null)"_s.arg(h1Signature),
+       false},
   };
   for (const Case& c : cases) {
-    Db().Exec(u"truncate OHotelSalePriceLog, demo.CallLog; delete from HotelSeason where "
-              "Market = 'DE'"_s);
+    Db().Exec(
+        u"truncate OHotelSalePriceLog, demo.CallLog; delete from HotelSeason where "
+        "Market = 'DE'"_s);
     if (!c.Setup.isEmpty())
       Db().Exec(c.Setup);
     RunWorker({{u"H01"_s, u"RU"_s}});
@@ -156,12 +164,14 @@ TEST_F(TPriceListXMLStyle10Test, APoolRunsEachHotelOnceAndAgainOnlyWhenItsStateC
   LaunchPool(3);
   for (int h = 1; h <= 10; ++h) {
     const int worker = h <= 4 ? 1 : h <= 7 ? 2 : 3;
-    EXPECT_EQ(Logged(u"%1 : H%2-RU"_s.arg(worker).arg(h, 2, 10, QChar(u'0'))), 1) << h << FLog.Text();
+    EXPECT_EQ(Logged(u"%1 : H%2-RU"_s.arg(worker).arg(h, 2, 10, QChar(u'0'))), 1)
+        << h << FLog.Text();
   }
   QStringList expected;
   for (int h = 1; h <= 10; ++h)
-    expected.push_back(u"[\"H%1\", \"RU\", \"2019-03-04T00:00:00\", null, \"2019-03-04T00:00:00\", "
-                       "null, null]"_s.arg(h, 2, 10, QChar(u'0')));
+    expected.push_back(
+        u"[\"H%1\", \"RU\", \"2019-03-04T00:00:00\", null, \"2019-03-04T00:00:00\", "
+        "null, null]"_s.arg(h, 2, 10, QChar(u'0')));
   QStringList calls = Calls(u"usp_GenerateHotelSalePrice"_s);
   calls.sort();
   EXPECT_EQ(calls, expected);
@@ -178,13 +188,14 @@ TEST_F(TPriceListXMLStyle10Test, APoolRunsEachHotelOnceAndAgainOnlyWhenItsStateC
 
 TEST_F(TPriceListXMLStyle10Test, TheMarketListSelectsHotelsAndCodesTravelAsTheyAre)
 {
-  Db().Exec(u"truncate Hotel, HotelSeason, HotelSpo;"
-            "insert into Hotel (Code, HotelSaleChk) values ('H1', 1), ('H2', 1), ('A-1', 0);"
-            "insert into HotelSeason (Hotel, Market, BegDate, EndDate, HotelSaleChk) values "
-            "('H1', 'R''U', '2019-01-01', '2019-12-31', 1), ('H2', '', '2019-01-01', "
-            "'2019-12-31', 1), ('A-1', 'R,U', '2019-01-01', '2019-12-31', 1);"
-            "insert into OHotelSalePriceLog (Hotel, Market, Status, LogXML) values "
-            "('A-1', 'R''U', 1, 'old')"_s);
+  Db().Exec(
+      u"truncate Hotel, HotelSeason, HotelSpo;"
+      "insert into Hotel (Code, HotelSaleChk) values ('H1', 1), ('H2', 1), ('A-1', 0);"
+      "insert into HotelSeason (Hotel, Market, BegDate, EndDate, HotelSaleChk) values "
+      "('H1', 'R''U', '2019-01-01', '2019-12-31', 1), ('H2', '', '2019-01-01', "
+      "'2019-12-31', 1), ('A-1', 'R,U', '2019-01-01', '2019-12-31', 1);"
+      "insert into OHotelSalePriceLog (Hotel, Market, Status, LogXML) values "
+      "('A-1', 'R''U', 1, 'old')"_s);
   struct Case
   {
     QString Market;
@@ -196,9 +207,10 @@ TEST_F(TPriceListXMLStyle10Test, TheMarketListSelectsHotelsAndCodesTravelAsTheyA
   };
   for (const Case& c : cases) {
     FForm.reset();
-    Db().Exec(u"truncate demo.CallLog; delete from OHotelSalePriceLog where Status = 1 and LogXML "
-              "<> 'old'; update HbQMXMLExpParams set Market = '%1' where StyleNo = 10"_s
-                  .arg(QString(c.Market).replace(u"'"_s, u"''"_s)));
+    Db().Exec(
+        u"truncate demo.CallLog; delete from OHotelSalePriceLog where Status = 1 and LogXML "
+        "<> 'old'; update HbQMXMLExpParams set Market = '%1' where StyleNo = 10"_s.arg(
+            QString(c.Market).replace(u"'"_s, u"''"_s)));
     LaunchPool(1);
     QStringList called = Called();
     called.sort();
@@ -206,8 +218,9 @@ TEST_F(TPriceListXMLStyle10Test, TheMarketListSelectsHotelsAndCodesTravelAsTheyA
   }
   // A regeneration in progress stops the hotel's call.
   FForm.reset();
-  Db().Exec(u"truncate demo.CallLog, OHotelSalePriceLog;"
-            "insert into OHotelSalePriceLog (Hotel, Market, Status) values ('H1', 'X', 0)"_s);
+  Db().Exec(
+      u"truncate demo.CallLog, OHotelSalePriceLog;"
+      "insert into OHotelSalePriceLog (Hotel, Market, Status) values ('H1', 'X', 0)"_s);
   LaunchPool(1);
   QStringList called = Called();
   called.sort();
@@ -234,7 +247,8 @@ TEST_F(TPriceListXMLStyle10Test, AFailingEntryIsLoggedAndTheRestOfItsListRuns)
 
   // A worker without a connection says how much it left undone.
   RunWorker({{u"H01"_s, u"RU"_s}, {u"H02"_s, u"RU"_s}}, u"no_such_database_s10"_s);
-  EXPECT_EQ(FLog.Count(u"Hotel Sale thread 1: no connection, 2 entries not run: "_s), 1) << FLog.Text();
+  EXPECT_EQ(FLog.Count(u"Hotel Sale thread 1: no connection, 2 entries not run: "_s), 1)
+      << FLog.Text();
 }
 
 TEST_F(TPriceListXMLStyle10Test, LostOrRefusedConnectionsSayHowManyEntriesWereNotRun)
@@ -264,7 +278,10 @@ TEST_F(TPriceListXMLStyle10Test, LostOrRefusedConnectionsSayHowManyEntriesWereNo
   LaunchPool(3, registry);
   TestDatabase::AdminExec(u"alter database %1 allow_connections true"_s.arg(name));
   for (const auto& [number, count] : {std::pair{1, 4}, {2, 3}, {3, 3}})
-    EXPECT_EQ(FLog.Count(u"Hotel Sale thread %1: no connection, %2 entries not run: "_s.arg(number).arg(count)), 1)
+    EXPECT_EQ(
+        FLog.Count(
+            u"Hotel Sale thread %1: no connection, %2 entries not run: "_s.arg(number).arg(count)),
+        1)
         << FLog.Text();
   EXPECT_EQ(FForm->ThrCount(), 0);
   EXPECT_TRUE(FForm->Timer(10, TRunVariant::rvNormal).Enabled());

@@ -14,15 +14,17 @@ protected:
   void SetUp() override
   {
     StyleLaunchFixture::SetUp();
-    Db().Exec(u"truncate CacheAllotHotel, CacheHotelAllot;"
-              "update ParamSystem set LastRunCacheHotAllot = null;"
-              "insert into CacheAllotHotel values ('H1', 1), ('H1', 1), ('H2', 0), ('H3', null), "
-              "('H4', 1)"_s);
+    Db().Exec(
+        u"truncate CacheAllotHotel, CacheHotelAllot;"
+        "update ParamSystem set LastRunCacheHotAllot = null;"
+        "insert into CacheAllotHotel values ('H1', 1), ('H1', 1), ('H2', 0), ('H3', null), "
+        "('H4', 1)"_s);
   }
   static QString Stamps()
   {
-    return Db().Scalar(u"select string_agg(Market || '=' || coalesce(LastRunCacheHotAllot::text, "
-                       "'-'), ' ' order by Market) from ParamSystem"_s);
+    return Db().Scalar(
+        u"select string_agg(Market || '=' || coalesce(LastRunCacheHotAllot::text, "
+        "'-'), ' ' order by Market) from ParamSystem"_s);
   }
   void RunNormal() { TPriceListXMLStyle11(Snapshot(u"TPriceListXMLStyle11"_s, 11)).Execute(); }
   void RunDaily() { TPriceListXMLStyleEB11(Snapshot(u"TPriceListXMLStyleEB11"_s, 11)).Execute(); }
@@ -43,9 +45,10 @@ TEST_F(TPriceListXMLStyle11Test, MarkedHotelsAreRebuiltOnceEachAndOnlyACompleteR
   EXPECT_EQ(Stamps(), kStamped);
 
   // A hotel whose rebuild fails does not stop the hotels after it; the run is not stamped.
-  Db().Exec(u"update ParamSystem set LastRunCacheHotAllot = null; truncate demo.CallLog;"
-            "update CacheAllotHotel set Rebuild = 1 where Hotel in ('H1', 'H4');"
-            "insert into demo.CallFault values ('usp_PrepareCacheHotelAllotments', 'H1', 'raise')"_s);
+  Db().Exec(
+      u"update ParamSystem set LastRunCacheHotAllot = null; truncate demo.CallLog;"
+      "update CacheAllotHotel set Rebuild = 1 where Hotel in ('H1', 'H4');"
+      "insert into demo.CallFault values ('usp_PrepareCacheHotelAllotments', 'H1', 'raise')"_s);
   RunNormal();
   EXPECT_EQ(Calls(kRoutine), QStringList({u"[\"H4\"]"_s}));  // H1's row went with its raise
   EXPECT_EQ(Stamps(), u"=- DE=- RU=-"_s);
@@ -62,8 +65,9 @@ TEST_F(TPriceListXMLStyle11Test, TheDailyRunRebuildsAllHotelsWithOneCallAndIsSta
   EXPECT_EQ(Calls(kRoutine), QStringList({u"[\"\"]"_s}));
   EXPECT_EQ(Stamps(), kStamped);
 
-  Db().Exec(u"update ParamSystem set LastRunCacheHotAllot = null;"
-            "insert into demo.CallFault values ('usp_PrepareCacheHotelAllotments', null, 'raise')"_s);
+  Db().Exec(
+      u"update ParamSystem set LastRunCacheHotAllot = null;"
+      "insert into demo.CallFault values ('usp_PrepareCacheHotelAllotments', null, 'raise')"_s);
   RunDaily();
   EXPECT_EQ(Stamps(), u"=- DE=- RU=-"_s);
   EXPECT_EQ(FLog.Count(u"Cache Hotel Allotments: rebuild of all hotels failed: demo back office: "
@@ -74,15 +78,17 @@ TEST_F(TPriceListXMLStyle11Test, TheDailyRunRebuildsAllHotelsWithOneCallAndIsSta
 
 TEST_F(TPriceListXMLStyle11Test, DailyAndNormalRunsAtOnceBothEndWithoutDuplicates)
 {
-  Db().Exec(u"insert into HotelSeason (RecID, Hotel, Market) values (901, 'H1', 'DE'), "
-            "(902, 'H4', 'DE'), (903, 'H2', 'RU');"
-            "insert into demo.CallFault values ('usp_PrepareCacheHotelAllotments', null, 'sleep:1')"_s);
+  Db().Exec(
+      u"insert into HotelSeason (RecID, Hotel, Market) values (901, 'H1', 'DE'), "
+      "(902, 'H4', 'DE'), (903, 'H2', 'RU');"
+      "insert into demo.CallFault values ('usp_PrepareCacheHotelAllotments', null, 'sleep:1')"_s);
   std::thread daily([this] { RunDaily(); });
   RunNormal();
   daily.join();
   EXPECT_EQ(Calls(kRoutine).size(), 3);
-  EXPECT_EQ(Db().Scalar(u"select count(*) - count(distinct (Hotel, SeasonID)) from CacheHotelAllot"_s),
-            u"0"_s);
+  EXPECT_EQ(
+      Db().Scalar(u"select count(*) - count(distinct (Hotel, SeasonID)) from CacheHotelAllot"_s),
+      u"0"_s);
   EXPECT_EQ(Db().Scalar(u"select count(*) from CacheHotelAllot where SeasonID > 900"_s), u"3"_s);
   EXPECT_EQ(FLog.Count(u"Cache Hotel Allotments:"_s), 0) << FLog.Text();
   EXPECT_EQ(Stamps(), kStamped);
@@ -111,8 +117,9 @@ TEST_F(TPriceListXMLStyle11Test, LaunchesRunEachMinuteAndDailyOnceAtTheExportTim
 TEST_F(TPriceListXMLStyle11Test, ALostSessionIsRepeatedOnceAndASecondLossLeavesTheRunUnstamped)
 {
   for (int kills : {1, 2}) {
-    Db().Exec(u"truncate demo.CallLog; update ParamSystem set LastRunCacheHotAllot = null;"
-              "update CacheAllotHotel set Rebuild = 1 where Hotel in ('H1', 'H4')"_s);
+    Db().Exec(
+        u"truncate demo.CallLog; update ParamSystem set LastRunCacheHotAllot = null;"
+        "update CacheAllotHotel set Rebuild = 1 where Hotel in ('H1', 'H4')"_s);
     TPriceListXMLStyle11 worker(Snapshot(u"TPriceListXMLStyle11"_s, 11));
     worker.Observer = Killer(u"Style11Qry"_s, kills);
     worker.Execute();

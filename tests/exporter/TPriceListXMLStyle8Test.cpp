@@ -65,14 +65,17 @@ TEST(BlankXMLWrapperTest, BlanksUpToTheSecondTagFromEachEndAndAllFortyWithoutIt)
   } cases[] = {
       {"two wrapper tags", Wrapped(1030), 14, 16},
       {"tags of 10 and 8 bytes", "<ABCDEFGH><ABCDEF>" + QByteArray(100, 'y') + "</B></A>", 18, 8},
-      {"one > in the first 40 bytes", "<A" + QByteArray(50, 'x') + ">" + QByteArray(60, 'y') + "</B></A>", 40, 8},
-      {"one < in the last 40 bytes", "<A><B>" + QByteArray(100, 'y') + "<B" + QByteArray(45, 'z'), 6, 40},
+      {"one > in the first 40 bytes",
+       "<A" + QByteArray(50, 'x') + ">" + QByteArray(60, 'y') + "</B></A>", 40, 8},
+      {"one < in the last 40 bytes", "<A><B>" + QByteArray(100, 'y') + "<B" + QByteArray(45, 'z'),
+       6, 40},
       {"a character of two bytes across byte 40",
        "<A" + QByteArray(37, 'x') + "\xC3\xA9" + QByteArray(60, 'y') + "</B></A>", 40, 8},
   };
   for (const Case& c : cases) {
     QByteArray head = c.Document.left(40), tail = c.Document.right(40);
-    const TPriceListXMLStyle8::TBlanking blanking = TPriceListXMLStyle8::BlankXMLWrapper(head, tail);
+    const TPriceListXMLStyle8::TBlanking blanking =
+        TPriceListXMLStyle8::BlankXMLWrapper(head, tail);
     QByteArray expectedHead = c.Document.left(40), expectedTail = c.Document.right(40);
     expectedHead.replace(0, c.HeadBlanks, QByteArray(c.HeadBlanks, ' '));
     expectedTail.replace(40 - c.TailBlanks, c.TailBlanks, QByteArray(c.TailBlanks, ' '));
@@ -90,15 +93,16 @@ class TPriceListXMLStyle8Test : public StyleLaunchFixture<TPriceListXMLStyle8Tes
 public:
   static void PrepareDatabase(TestDatabase& db)
   {
-    db.Exec(u"create table G7Queue (Seq serial primary key, Doc text);"
-              "create or replace function dbo.usp_PriceListForG7(p_Hotel text, p_HolPack text, "
-              "p_Location text, p_Category text, p_BegDate timestamp, p_EndDate timestamp, "
-              "p_Operator text, p_Market text) returns text language plpgsql as $$ "
-              "declare v_Doc text; begin "
-              "perform demo.LogCall('usp_PriceListForG7', jsonb_build_array(p_Hotel, p_HolPack, "
-              "p_Location, p_Category, p_BegDate, p_EndDate, p_Operator, p_Market)); "
-              "delete from G7Queue where Seq = (select min(Seq) from G7Queue) returning Doc into v_Doc; "
-              "return v_Doc; end $$"_s);
+    db.Exec(
+        u"create table G7Queue (Seq serial primary key, Doc text);"
+        "create or replace function dbo.usp_PriceListForG7(p_Hotel text, p_HolPack text, "
+        "p_Location text, p_Category text, p_BegDate timestamp, p_EndDate timestamp, "
+        "p_Operator text, p_Market text) returns text language plpgsql as $$ "
+        "declare v_Doc text; begin "
+        "perform demo.LogCall('usp_PriceListForG7', jsonb_build_array(p_Hotel, p_HolPack, "
+        "p_Location, p_Category, p_BegDate, p_EndDate, p_Operator, p_Market)); "
+        "delete from G7Queue where Seq = (select min(Seq) from G7Queue) returning Doc into v_Doc; "
+        "return v_Doc; end $$"_s);
   }
 
 protected:
@@ -116,9 +120,9 @@ protected:
   }
   void Queue(const QByteArray& document) const
   {
-    Db().Exec(document.isNull() ? u"insert into G7Queue (Doc) values (null)"_s
-                                : u"insert into G7Queue (Doc) values ('%1')"_s.arg(
-                                      QString::fromUtf8(document)));
+    Db().Exec(document.isNull()
+                  ? u"insert into G7Queue (Doc) values (null)"_s
+                  : u"insert into G7Queue (Doc) values ('%1')"_s.arg(QString::fromUtf8(document)));
   }
   void RunAt(const QDateTime& now)
   {
@@ -130,8 +134,8 @@ protected:
   // What the style folder holds, hidden files too.
   QStringList Published() const
   {
-    return QDir(FOut.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                       QDir::NoDotAndDotDot);
+    return QDir(FOut.Path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   }
   QStringList ScratchEntries() const
   {
@@ -150,7 +154,8 @@ protected:
   const QDateTime kMorning{QDate(2019, 3, 4), QTime(2, 0)};
 };
 
-TEST_F(TPriceListXMLStyle8Test, ResultsArePublishedOnlyWholeCleanAndLargeEnoughAndLeaveNothingBehind)
+TEST_F(TPriceListXMLStyle8Test,
+       ResultsArePublishedOnlyWholeCleanAndLargeEnoughAndLeaveNothingBehind)
 {
   const QByteArray wrapped = Wrapped(1030);
   QByteArray withControl = wrapped;
@@ -160,8 +165,8 @@ TEST_F(TPriceListXMLStyle8Test, ResultsArePublishedOnlyWholeCleanAndLargeEnoughA
     const char* What;
     QByteArray Document;  // null: NULL
     bool Raise;
-    QByteArray Entry;     // empty: no archive
-    QString Message;      // an event-log entry the run writes
+    QByteArray Entry;  // empty: no archive
+    QString Message;   // an event-log entry the run writes
   } cases[] = {
       {"1,030 bytes", wrapped, false, wrapped, {}},
       {"U+0001 dropped", withControl, false, wrapped, {}},
@@ -169,7 +174,10 @@ TEST_F(TPriceListXMLStyle8Test, ResultsArePublishedOnlyWholeCleanAndLargeEnoughA
       {"400 bytes", Wrapped(400), false, Wrapped(400), {}},
       {"NULL", QByteArray(), false, {}, u"G7: the result has 0 bytes; nothing published."_s},
       {"empty", QByteArray(""), false, {}, u"G7: the result has 0 bytes; nothing published."_s},
-      {"a refusal", wrapped, true, {},
+      {"a refusal",
+       wrapped,
+       true,
+       {},
        u"G7: export failed: demo back office: usp_PriceListForG7 refused "_s},
   };
   for (const Case& c : cases) {
@@ -217,9 +225,12 @@ TEST_F(TPriceListXMLStyle8Test, TheRangeIsTodayToThreeHundredSixtyFiveCalendarDa
     QDate Today;
     const char* Args;
   } cases[] = {
-      {QDate(2019, 3, 4), R"([null, null, null, null, "2019-03-04T00:00:00", "2020-03-03T00:00:00", null, "HOLLAND"])"},
-      {QDate(2019, 10, 27), R"([null, null, null, null, "2019-10-27T00:00:00", "2020-10-26T00:00:00", null, "HOLLAND"])"},
-      {QDate(2020, 2, 29), R"([null, null, null, null, "2020-02-29T00:00:00", "2021-02-28T00:00:00", null, "HOLLAND"])"},
+      {QDate(2019, 3, 4),
+       R"([null, null, null, null, "2019-03-04T00:00:00", "2020-03-03T00:00:00", null, "HOLLAND"])"},
+      {QDate(2019, 10, 27),
+       R"([null, null, null, null, "2019-10-27T00:00:00", "2020-10-26T00:00:00", null, "HOLLAND"])"},
+      {QDate(2020, 2, 29),
+       R"([null, null, null, null, "2020-02-29T00:00:00", "2021-02-28T00:00:00", null, "HOLLAND"])"},
   };
   for (const Case& c : cases) {
     Db().Exec(u"truncate demo.CallLog"_s);
@@ -237,13 +248,21 @@ TEST_F(TPriceListXMLStyle8Test, AScratchFolderThatIsNotPrivateIsRefusedAndLeftAl
     std::function<void()> Plant;
     QString Reason;
   } cases[] = {
-      {"a link", [&] { ASSERT_EQ(::symlink(QFile::encodeName(target.Path()).constData(),
-                                           QFile::encodeName(FScratch).constData()), 0); },
+      {"a link",
+       [&] {
+         ASSERT_EQ(::symlink(QFile::encodeName(target.Path()).constData(),
+                             QFile::encodeName(FScratch).constData()),
+                   0);
+       },
        u"a symbolic link"_s},
-      {"mode 0755", [&] { ASSERT_EQ(::mkdir(QFile::encodeName(FScratch).constData(), 0755), 0);
-                          ::chmod(QFile::encodeName(FScratch).constData(), 0755); },
+      {"mode 0755",
+       [&] {
+         ASSERT_EQ(::mkdir(QFile::encodeName(FScratch).constData(), 0755), 0);
+         ::chmod(QFile::encodeName(FScratch).constData(), 0755);
+       },
        u"mode 0755"_s},
-      {"another owner", [&] {
+      {"another owner",
+       [&] {
          ASSERT_EQ(::mkdir(QFile::encodeName(FScratch).constData(), 0700), 0);
          if (::geteuid() == 0) {
            ASSERT_EQ(::chown(QFile::encodeName(FScratch).constData(), 65534, 65534), 0);
@@ -259,8 +278,8 @@ TEST_F(TPriceListXMLStyle8Test, AScratchFolderThatIsNotPrivateIsRefusedAndLeftAl
     c.Plant();
     Queue(Wrapped(1030));
     RunAt(kMorning);
-    EXPECT_EQ(FLog.Count(u"G7: export failed: scratch folder \"%1\" is not private (%2)"_s
-                             .arg(FScratch, c.Reason)),
+    EXPECT_EQ(FLog.Count(u"G7: export failed: scratch folder \"%1\" is not private (%2)"_s.arg(
+                  FScratch, c.Reason)),
               1)
         << c.What << FLog.Text();
     EXPECT_EQ(Published(), QStringList()) << c.What;
