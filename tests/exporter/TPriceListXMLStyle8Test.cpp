@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -357,4 +358,23 @@ TEST_F(TPriceListXMLStyle8Test, ALostSessionIsRepeatedOnceAndASecondLossPublishe
     }
     EXPECT_EQ(ScratchEntries(), QStringList()) << kills;
   }
+}
+
+TEST_F(TPriceListXMLStyle8Test, AcrossASummerTimeChangeTheRangeStillEndsAtMidnight)
+{
+  // A process of its own in Berlin time: 2019-10-27 has 25 hours there, and 8,760 hours from its
+  // midnight would land at 23:00.
+  QProcess run;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(u"TZ"_s, u"Europe/Berlin"_s);
+  environment.insert(u"TMPDIR"_s, FTmp.Path());
+  run.setProcessEnvironment(environment);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(QStringLiteral(HB_BINARY_DIR "/tools/HbStyleRun"),
+            {Db().Name(), FOut.Path(), u"8"_s, u"0"_s, u"2019-10-27 12:00:00"_s});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  ASSERT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+  EXPECT_EQ(Calls(u"usp_PriceListForG7"_s),
+            QStringList{u"[null, null, null, null, \"2019-10-27T00:00:00\", "
+                        "\"2020-10-26T00:00:00\", null, \"HOLLAND\"]"_s});
 }
