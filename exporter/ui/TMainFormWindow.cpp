@@ -151,8 +151,10 @@ void TMainFormWindow::ApplyMode()
 
 void TMainFormWindow::UpdateRunNowButtons()
 {
-  for (auto& [caption, button] : FRunNow)
+  for (auto& [caption, button] : FRunNow) {
     button->setVisible(FForm.IsRunNowVisible(caption));
+    button->setEnabled(FForm.IsRunNowEnabled(caption));
+  }
 }
 
 QPushButton* TMainFormWindow::RunNowButton(const QString& caption) const
