@@ -91,7 +91,10 @@ double PoolLaunch(const db::ConnectionSettings& database, int threadCount)
   form.AppInitialize(true);
   if (!form.IsStartupComplete())
     throw std::runtime_error("the back office is not reachable");
-  form.DM->MemXMLExport.PostFields(10, {{fiActive, 1}, {fiThreadCount, threadCount}});
+  if (const Status posted =
+          form.DM->MemXMLExport.PostFields(10, {{fiActive, 1}, {fiThreadCount, threadCount}});
+      !posted)
+    throw std::runtime_error(posted.Message().toStdString());
   form.SetParams(u"XML"_s, 10);
   const auto t0 = Steady::now();
   form.RunNow(u"Hotel Sales"_s);
