@@ -4,6 +4,7 @@
 #include "applib/ExceptionGuard.h"
 #include "exporter/StyleTable.h"
 #include "exporter/TMainForm.h"
+#include "exporter/ui/TConSetForm.h"
 #include "exporter/ui/TJobGridDelegates.h"
 #include "exporter/ui/TJobGridModel.h"
 
@@ -37,7 +38,21 @@ QStringList RunNowCaptions()
 void TMainFormWindow::TWindowInitUi::ConnectionFailed(TMainForm&)
 {
   ShowAppMessage(u"Connection error for general."_s, 2, 1);
-  // The connection settings dialog follows here once it exists.
+  FWindow.Connection_Setup(0);
+}
+
+void TMainFormWindow::SetupButClick()
+{
+  Connection_Setup(0);
+}
+
+void TMainFormWindow::Connection_Setup(qint16 DefPage)
+{
+  if (!FForm.DM || !FForm.DM->SettingsIni)
+    return;
+  TConSetForm dialog(*FForm.DM, *FForm.DM->SettingsIni, FForm, this);
+  dialog.SetPage(DefPage);
+  dialog.exec();
 }
 
 TMainFormWindow::TMainFormWindow(TMainForm& form, QWidget* parent)
@@ -65,8 +80,7 @@ void TMainFormWindow::BuildToolBar()
   auto* toolBar = addToolBar(u"Tools"_s);
   toolBar->setMovable(false);
   FSetupButton = new QPushButton(u"Connection Settings"_s, toolBar);
-  // Opens the connection settings dialog, which this program does not have yet.
-  FSetupButton->setEnabled(false);
+  connect(FSetupButton, &QPushButton::clicked, this, [this] { GuardedCall([this] { SetupButClick(); }); });
   FCloseButton = new QPushButton(u"Turn Off"_s, toolBar);
   connect(FCloseButton, &QPushButton::clicked, this, [this] { GuardedCall([this] { AppCloseButClick(); }); });
   toolBar->addWidget(FSetupButton);

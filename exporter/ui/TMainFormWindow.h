@@ -28,6 +28,11 @@ public:
   // or shows the window).
   void AppCloseButClick();
   void XMLSaveButClick();
+  // "Connection Settings": the settings dialog on its first page.
+  void SetupButClick();
+  // Creates the settings dialog, selects page DefPage (0 SQL Server, 1 SMTP Options, 2 Invia
+  // Settings; others the first), runs it modally and destroys it. Nothing without a data module.
+  void Connection_Setup(qint16 DefPage);
 
   QTableView* Grid() const { return FGrid; }
   TJobGridModel* GridModel() const { return FModel; }
@@ -49,7 +54,11 @@ private:
   class TWindowInitUi : public InitUi
   {
   public:
+    explicit TWindowInitUi(TMainFormWindow& window) : FWindow(window) {}
     void ConnectionFailed(TMainForm& form) override;
+
+  private:
+    TMainFormWindow& FWindow;
   };
 
   void BuildToolBar();
@@ -67,6 +76,6 @@ private:
   QPushButton* FCloseButton = nullptr;
   QPushButton* FSetupButton = nullptr;
   std::map<QString, QPushButton*> FRunNow;
-  TWindowInitUi FInitUi;
+  TWindowInitUi FInitUi{*this};
   bool FClosing = false;
 };
