@@ -342,7 +342,8 @@ TEST_F(TConSetFormTest, ATestSessionLivesUntilTheDialogCloses)
   Open();
   SetPairs({Server(), ok.Name()}, {Server(), ok.Name()});
   Sql().TestBut->click();
-  EXPECT_EQ(ok.Scalar(count), u"1"_s);
+  // The read-only test reopened the one session; the server may list the closed one a moment.
+  EXPECT_TRUE(WaitFor([&] { return ok.Scalar(count) == u"1"_s; })) << ok.Scalar(count).toStdString();
   FDialog->CloseButClick();
   FDialog.reset();
   EXPECT_TRUE(WaitFor([&] { return ok.Scalar(count) == u"0"_s; }));
