@@ -2,14 +2,19 @@
 
 #include "common/ScopeExit.h"
 #include "common/TAtomicFile.h"
+#include "db/Value.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <stdexcept>
 
 #include <sqlite3.h>
 
 #include <cassert>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -200,8 +205,9 @@ Status TJobTable::CheckValue(TJobFieldIndex field, const QVariant& value, QVaria
         } else if (const auto f = full.match(text); f.hasMatch()) {
           const QDate date(f.captured(1).toInt(), f.captured(2).toInt(), f.captured(3).toInt());
           time = QTime(f.captured(4).toInt(), f.captured(5).toInt(), f.captured(6).toInt());
+          // A wall time the local zone skips moves forward, never to the "no date" date.
           if (date.isValid() && time.isValid())
-            dateTime = QDateTime(date, time);
+            dateTime = db::LocalDateTime(date, time);
         }
       }
       if (!time.isValid())
@@ -269,7 +275,10 @@ void TJobTable::CreateTable(sqlite3* db) const
     columns.push_back(Quoted(QString::fromLatin1(field.Name)) + u' ' + type);
   }
   const QString ddl = u"CREATE TABLE %1 (%2)"_s.arg(QString::fromLatin1(kTableName), columns.join(u", "_s));
-  Exec(db, ddl.toUtf8().constData());
+  // The statement is ours and the database in memory: only exhausted memory or a broken library
+  // fails it, and then nothing of the table can work.
+  if (const Status created = Exec(db, ddl.toUtf8().constData()); !created)
+    throw std::runtime_error(created.Message().toStdString());
 }
 
 Status TJobTable::InsertRow(sqlite3* db, const TJobRow& row) const
@@ -287,6 +296,32 @@ Status TJobTable::InsertRow(sqlite3* db, const TJobRow& row) const
     return Status::Error(Error(db));
   return Status::Ok();
 }
+
+namespace {
+
+// A file in write-ahead-log mode (as the sqlite3 client leaves one after "pragma
+// journal_mode=wal") says so in bytes 18 and 19 of its header, which an in-memory database
+// cannot open. When its log is gone or empty, the file holds every row: it is read as a file in
+// the rollback mode (the bytes in memory are marked so; the file is not touched). A log that
+// still holds changes would be lost, so such a file is refused with the way to mend it.
+Status AcceptWalMode(const QString& fileName, QByteArray& bytes)
+{
+  constexpr qsizetype kWriteVersion = 18, kReadVersion = 19;
+  if (bytes.size() < 100 || !bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")) ||
+      bytes[kWriteVersion] != 2 || bytes[kReadVersion] != 2)
+    return Status::Ok();
+  struct stat log;
+  const QByteArray logName = QFile::encodeName(fileName + u"-wal"_s);
+  if (::stat(logName.constData(), &log) == 0 && log.st_size > 0)
+    return Status::Error(
+        u"the file is in WAL mode and its changes are still in \"%1-wal\"; stop every program "
+        "that uses it, then run: sqlite3 \"%1\" \"pragma journal_mode=delete\""_s.arg(fileName));
+  bytes[kWriteVersion] = 1;
+  bytes[kReadVersion] = 1;
+  return Status::Ok();
+}
+
+}  // namespace
 
 Status TJobTable::Load(const QString& fileName)
 {
@@ -319,11 +354,15 @@ Status TJobTable::Load(const QString& fileName)
   int rows = 0;
   if (missing) {
     for (int style = 1; style <= kDefaultStyles; ++style)
-      InsertRow(fresh, TJobRow::Default(style));
+      if (const Status inserted = InsertRow(fresh, TJobRow::Default(style)); !inserted)
+        return fail(inserted.Message());
     rows = kDefaultStyles;
   } else {
     if (bytes.isEmpty())
       return fail(u"the file is empty"_s);
+    const Status wal = AcceptWalMode(fileName, bytes);
+    if (!wal)
+      return fail(wal.Message());
     // The file's bytes are read into a scratch database, read-only: the file itself is never
     // opened by SQLite, so loading cannot change, lock or journal it.
     sqlite3* scratch = nullptr;
@@ -402,9 +441,14 @@ Status TJobTable::Load(const QString& fileName)
   // Completion: only style numbers above the row count are looked for.
   sqlite3* previous = FDb;
   FDb = fresh;
-  for (int style = rows + 1; style <= kDefaultStyles; ++style)
-    if (!RowIdOfStyle(style))
-      InsertRow(FDb, TJobRow::Default(style));
+  for (int style = rows + 1; style <= kDefaultStyles; ++style) {
+    if (RowIdOfStyle(style))
+      continue;
+    if (const Status inserted = InsertRow(FDb, TJobRow::Default(style)); !inserted) {
+      FDb = previous;  // fail() drops the fresh table and empties this one
+      return fail(inserted.Message());
+    }
+  }
   sqlite3_close(previous);
   FLoaded = true;
   FCache.reset();
@@ -448,7 +492,10 @@ TJobRow ReadRow(sqlite3_stmt* select)
     bool invalid = false;
     QByteArray raw;
     QVariant normalised;
-    TJobTable::CheckValue(TJobFieldIndex(i), ColumnValue(select, i, invalid, raw), normalised);
+    // Every stored value passed the checks when it was loaded or posted: here the check only
+    // gives its typed form.
+    static_cast<void>(
+        TJobTable::CheckValue(TJobFieldIndex(i), ColumnValue(select, i, invalid, raw), normalised));
     row.Values[i] = normalised;
   }
   return row;
