@@ -164,6 +164,7 @@ public:
 TEST_F(OwnClockTest, TheFixtureSetsTheSuitesClock)
 {
   db::Query q(FConnection, u"-- session: Common\nselect pg_temp.HbNow() as now"_s);
+  q.SetRepeatOnConnectionLoss(true);  // a read: repeated in the new session
   q.Open();
   EXPECT_EQ(q.FieldByName(u"now").AsDateTime(), QDateTime(QDate(2031, 2, 3), QTime(4, 5, 6)));
   const int pid = FConnection.BackendPid();
