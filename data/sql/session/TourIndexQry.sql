@@ -1049,10 +1049,17 @@ begin
 
   -- Statistics only where they can change a plan: small calls keep the plans the session has
   -- (ANALYZE makes every statement that reads the table plan again), large ones without them
-  -- get plans that cost several times as much. Of the candidates, the columns that the look-ups
-  -- join on (all columns would cost more than the look-ups).
-  v_Analyze := v_Lines >= 100;
+  -- get plans that cost several times as much. The statistics stay with the session's tables
+  -- (the planner scales their row counts by the tables' current size), so they are taken again
+  -- only when the lines reach another size class (a factor of four) than at the last ANALYZE;
+  -- the session setting hbxmlexport.tourindex_stats keeps that class, and rolls back with it.
+  -- Of the candidates, the columns that the look-ups join on (all columns would cost more than
+  -- the look-ups).
+  v_Analyze := v_Lines >= 100
+               and coalesce(current_setting('hbxmlexport.tourindex_stats', true), '')
+                   <> floor(log(4, v_Lines))::text;
   if v_Analyze then
+    perform set_config('hbxmlexport.tourindex_stats', floor(log(4, v_Lines))::text, false);
     analyze pg_temp.CandTbl (RecID, Hotel, Room, Accom, Board, CheckIn, Night, PLDepFlight,
                              PLSpoExists);
   end if;
