@@ -23,12 +23,14 @@ create table HotelBoard (
 );
 create index HotelBoard_Key on HotelBoard (Hotel, Code);
 
+-- VisiblePL 'N' hides an accommodation from price lists.
 create table HotelAccom (
-  Hotel  varchar(10) not null,
-  Room   varchar(10) not null,
-  Code   varchar(10) not null,
-  MaxAdl integer,
-  MaxChd integer
+  Hotel     varchar(10) not null,
+  Room      varchar(10) not null,
+  Code      varchar(10) not null,
+  MaxAdl    integer,
+  MaxChd    integer,
+  VisiblePL varchar(1)
 );
 create index HotelAccom_Key on HotelAccom (Hotel, Room, Code);
 
