@@ -24,19 +24,21 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 // Shared by the tests of the export templates: a connection to the suite's own back office whose
 // clock (hbxmlexport.now) stands at 2030-01-15 10:00:00, again after every reconnect, and the
-// fixture files under tests/data/tourindex. Derive as class FooTest : public TemplateTest<FooTest>.
+// fixture files under tests/data/<folder> (tourindex unless told). Derive as class FooTest : public TemplateTest<FooTest>.
 namespace templates_test {
 
 inline constexpr const char* kClock = "2030-01-15 10:00:00";
 
-inline QString FixturePath(const QString& file)
+inline QString FixturePath(const QString& file,
+                           const QString& folder = QStringLiteral("tourindex"))
 {
-  return QStringLiteral(HB_SOURCE_DIR "/tests/data/tourindex/") + file;
+  return QStringLiteral(HB_SOURCE_DIR "/tests/data/") + folder + u'/' + file;
 }
 
-inline QByteArray ReadFixture(const QString& file)
+inline QByteArray ReadFixture(const QString& file,
+                              const QString& folder = QStringLiteral("tourindex"))
 {
-  QFile f(FixturePath(file));
+  QFile f(FixturePath(file, folder));
   if (!f.open(QIODevice::ReadOnly))
     throw std::runtime_error("cannot read fixture " + file.toStdString());
   return f.readAll();
@@ -46,10 +48,11 @@ inline QByteArray ReadFixture(const QString& file)
 // does not parse).
 std::string Indented(const QByteArray& document);
 
-// Compares a document with tests/data/tourindex/<name>.xml (one line; its final LF is not part of
+// Compares a document with tests/data/<folder>/<name>.xml (one line; its final LF is not part of
 // the document). A mismatch writes <name>.actual.xml into the build folder and reports the first
 // differing offset with 60 bytes of context and both documents indented.
-::testing::AssertionResult SameDocument(const QString& name, const QByteArray& actual);
+::testing::AssertionResult SameDocument(const QString& name, const QByteArray& actual,
+                                        const QString& folder = QStringLiteral("tourindex"));
 
 // Whether pugixml parses the document.
 bool Parses(const QByteArray& document, std::string* error = nullptr);
@@ -72,14 +75,15 @@ protected:
     ASSERT_TRUE(FConnection.Open());
   }
 
-  // Runs a fixture file (tests/data/tourindex/<file>) on the suite's database.
-  void Load(const QString& file)
+  // Runs a fixture file (tests/data/<folder>/<file>) on the suite's database.
+  void Load(const QString& file, const QString& folder = QStringLiteral("tourindex"))
   {
-    this->Db().Exec(QString::fromUtf8(templates_test::ReadFixture(file)));
+    this->Db().Exec(QString::fromUtf8(templates_test::ReadFixture(file, folder)));
   }
   // Empties every back-office table that the fixtures fill (and clears the market settings
   // they change), then loads the files in order.
-  void Reload(std::initializer_list<QString> files)
+  void Reload(std::initializer_list<QString> files,
+              const QString& folder = QStringLiteral("tourindex"))
   {
     this->Db().Exec(QStringLiteral(
         "truncate Location, LocalName, CurRate, Room, RoomAccom, Board, GrpRoom, GrpRoomDet, "
@@ -92,7 +96,7 @@ protected:
         "update ParamSystem set HbQM_XMLMaxAdl = null, HbQM_XMLMaxChd = null, "
         "HbQM_XMLMaxNight = null"));
     for (const QString& file : files)
-      Load(file);
+      Load(file, folder);
   }
   void Exec(const QString& sql) { this->Db().Exec(sql); }
   QString Scalar(const QString& sql) { return this->Db().Scalar(sql); }

@@ -28,9 +28,10 @@ bool Parses(const QByteArray& document, std::string* error)
   return static_cast<bool>(result);
 }
 
-::testing::AssertionResult SameDocument(const QString& name, const QByteArray& actual)
+::testing::AssertionResult SameDocument(const QString& name, const QByteArray& actual,
+                                        const QString& folder)
 {
-  QByteArray expected = ReadFixture(name + QStringLiteral(".xml"));
+  QByteArray expected = ReadFixture(name + QStringLiteral(".xml"), folder);
   if (expected.endsWith('\n'))
     expected.chop(1);
   if (actual == expected)
