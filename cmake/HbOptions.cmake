@@ -18,6 +18,13 @@ if(HB_SANITIZE)
     -fno-sanitize-recover=undefined)
   target_link_options(hb_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(HB_TSAN)
+  if(HB_SANITIZE)
+    message(FATAL_ERROR "HB_TSAN and HB_SANITIZE cannot be combined")
+  endif()
+  target_compile_options(hb_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(hb_options INTERFACE -fsanitize=thread)
+endif()
 
 # hb_library(<name> <sources>...): a static library of the project.
 function(hb_library name)

@@ -2,7 +2,9 @@
 
 #include "common/ScopeExit.h"
 #include "common/TAtomicFile.h"
+#include "db/Value.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -10,6 +12,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -200,8 +203,9 @@ Status TJobTable::CheckValue(TJobFieldIndex field, const QVariant& value, QVaria
         } else if (const auto f = full.match(text); f.hasMatch()) {
           const QDate date(f.captured(1).toInt(), f.captured(2).toInt(), f.captured(3).toInt());
           time = QTime(f.captured(4).toInt(), f.captured(5).toInt(), f.captured(6).toInt());
+          // A wall time the local zone skips moves forward, never to the "no date" date.
           if (date.isValid() && time.isValid())
-            dateTime = QDateTime(date, time);
+            dateTime = db::LocalDateTime(date, time);
         }
       }
       if (!time.isValid())
@@ -288,6 +292,32 @@ Status TJobTable::InsertRow(sqlite3* db, const TJobRow& row) const
   return Status::Ok();
 }
 
+namespace {
+
+// A file in write-ahead-log mode (as the sqlite3 client leaves one after "pragma
+// journal_mode=wal") says so in bytes 18 and 19 of its header, which an in-memory database
+// cannot open. When its log is gone or empty, the file holds every row: it is read as a file in
+// the rollback mode (the bytes in memory are marked so; the file is not touched). A log that
+// still holds changes would be lost, so such a file is refused with the way to mend it.
+Status AcceptWalMode(const QString& fileName, QByteArray& bytes)
+{
+  constexpr qsizetype kWriteVersion = 18, kReadVersion = 19;
+  if (bytes.size() < 100 || !bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")) ||
+      bytes[kWriteVersion] != 2 || bytes[kReadVersion] != 2)
+    return Status::Ok();
+  struct stat log;
+  const QByteArray logName = QFile::encodeName(fileName + u"-wal"_s);
+  if (::stat(logName.constData(), &log) == 0 && log.st_size > 0)
+    return Status::Error(
+        u"the file is in WAL mode and its changes are still in \"%1-wal\"; stop every program "
+        "that uses it, then run: sqlite3 \"%1\" \"pragma journal_mode=delete\""_s.arg(fileName));
+  bytes[kWriteVersion] = 1;
+  bytes[kReadVersion] = 1;
+  return Status::Ok();
+}
+
+}  // namespace
+
 Status TJobTable::Load(const QString& fileName)
 {
   AssertThread();
@@ -324,6 +354,9 @@ Status TJobTable::Load(const QString& fileName)
   } else {
     if (bytes.isEmpty())
       return fail(u"the file is empty"_s);
+    const Status wal = AcceptWalMode(fileName, bytes);
+    if (!wal)
+      return fail(wal.Message());
     // The file's bytes are read into a scratch database, read-only: the file itself is never
     // opened by SQLite, so loading cannot change, lock or journal it.
     sqlite3* scratch = nullptr;

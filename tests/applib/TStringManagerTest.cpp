@@ -4,6 +4,7 @@
 
 #include <random>
 #include <stdexcept>
+#include <latch>
 #include <thread>
 
 namespace {
@@ -198,12 +199,18 @@ TEST(TStringManager, CipherRefusesAMissingKeyAndABadTable)
   EXPECT_THROW(StringManager.Decrypt224(TOpenByteArray{1}, text, 4, twice), std::invalid_argument);
 }
 
+// The first use builds the case tables. Worth its place in the ThreadSanitizer build
+// (scripts/test --tsan), which reports any unsynchronised access of that first build; the
+// threads are released together so that they meet it at once.
 TEST(TStringManager, CaseTablesAreSafeToBuildFromSeveralThreads)
 {
+  constexpr int kThreads = 8;
   std::vector<std::thread> threads;
   std::atomic<int> wrong{0};
-  for (int t = 0; t < 8; ++t)
+  std::latch start(kThreads);
+  for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&] {
+      start.arrive_and_wait();
       if (StringManager.UpCase(u"abc äöü") != u"ABC ÄÖÜ")
         ++wrong;
     });

@@ -1,5 +1,6 @@
 #include "data/TJobTable.h"
 #include "tests/support/FaultyFiles.h"
+#include "tests/support/ProcessZone.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
@@ -332,4 +333,58 @@ TEST_F(TJobTableTest, ClientSwitchesRemoveRowsInMemoryUntilTheNextSave)
     ASSERT_TRUE(table.Save());
     EXPECT_EQ(Query(path, "select count(*) from TblXMLExport"), QString::number(c.styles.size()));
   }
+}
+
+// A file the sqlite3 client left in WAL mode is read when its log holds nothing more; while the
+// log still holds changes the load is refused with the way to mend it. Neither touches the file.
+TEST_F(TJobTableTest, AFileInWalModeIsReadOrRefusedWithTheMend)
+{
+  const QByteArray sql = "PRAGMA journal_mode=wal;"
+                         "CREATE TABLE TblXMLExport (Style SMALLINT, FilePath VARCHAR(200));"
+                         "INSERT INTO TblXMLExport VALUES (1, '/out/1'), (2, '/out/2');";
+  MakeFile(Path(), sql);  // closed: the log is checkpointed and removed, the mode stays
+  const QByteArray closed = FHome.Read(u"XMLExport.qmf"_s);
+  ASSERT_EQ(closed[18], 2) << "not a WAL-mode file";
+  {
+    TJobTable table;
+    const Status loaded = table.Load(Path());
+    ASSERT_TRUE(loaded) << loaded.Message().toStdString();
+    ASSERT_GE(table.Rows().size(), 2u);
+    EXPECT_EQ(table.Rows()[1].Text(fiFilePath), u"/out/2"_s);
+    EXPECT_EQ(FHome.Read(u"XMLExport.qmf"_s), closed);
+  }
+
+  // Another program holds it open with a change in its log.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(Path()).constData(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "UPDATE TblXMLExport SET FilePath = '/new' WHERE Style = 2",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_TRUE(FHome.Exists(u"XMLExport.qmf-wal"_s));
+  const QByteArray open = FHome.Read(u"XMLExport.qmf"_s);
+  TJobTable table;
+  const Status refused = table.Load(Path());
+  sqlite3_close(writer);
+  EXPECT_FALSE(refused);
+  EXPECT_FALSE(table.IsLoaded());
+  EXPECT_TRUE(refused.Message().contains(u"WAL mode"_s)) << refused.Message().toStdString();
+  EXPECT_TRUE(refused.Message().contains(u"pragma journal_mode=delete"_s))
+      << refused.Message().toStdString();
+  EXPECT_EQ(open, closed);
+}
+
+// A last run at a local midnight that the zone skips (America/Santiago, 2024-09-08) keeps its
+// date: it moves to 01:00, not to the date that stands for "no date".
+TEST_F(TJobTableTest, ALastRunInASkippedHourKeepsItsDate)
+{
+  ProcessZone zone("America/Santiago");
+  MakeFile(Path(), "CREATE TABLE TblXMLExport (Style SMALLINT, LastRun DATETIME);"
+                   "INSERT INTO TblXMLExport VALUES (1, '2024-09-08 00:00:00'),"
+                   "(2, '2024-09-07 00:00:00');");
+  TJobTable table;
+  const Status loaded = table.Load(Path());
+  ASSERT_TRUE(loaded) << loaded.Message().toStdString();
+  ASSERT_GE(table.Rows().size(), 2u);
+  EXPECT_EQ(table.Rows()[0].LastRun(), QDateTime(QDate(2024, 9, 8), QTime(1, 0)));
+  EXPECT_EQ(table.Rows()[1].LastRun(), QDateTime(QDate(2024, 9, 7), QTime(0, 0)));
 }

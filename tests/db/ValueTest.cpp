@@ -15,8 +15,15 @@ using db::Value;
 
 namespace {
 
-enum : unsigned int { kInt4 = 23, kInt8 = 20, kFloat8 = 701, kDate = 1082, kTime = 1083,
-                      kTimestamp = 1114, kText = 25 };
+// The PostgreSQL type of a field type, as the layer binds it.
+unsigned int Oid(FieldType type)
+{
+  return Value::Null(type).ParamOid();
+}
+const unsigned int kInt4 = Oid(FieldType::ftInteger), kInt8 = Oid(FieldType::ftLargeInt),
+                   kFloat8 = Oid(FieldType::ftFloat), kDate = Oid(FieldType::ftDate),
+                   kTime = Oid(FieldType::ftTime), kTimestamp = Oid(FieldType::ftDateTime),
+                   kText = Oid(FieldType::ftString);
 
 Value Cell(unsigned int oid, const char* text)
 {

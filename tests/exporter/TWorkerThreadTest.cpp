@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <pthread.h>
 
 using namespace Qt::StringLiterals;
@@ -60,12 +62,17 @@ TEST(TWorkerThread, EndReachesTheMainThreadOnceWhateverTheBodyDid)
 
 TEST(TWorkerThread, ThreadIsNamedAfterItsClass)
 {
+  // The name crosses threads under a lock: the queued end call orders it too, but through Qt's
+  // event queue, which the ThreadSanitizer build cannot see.
+  std::mutex lock;
   char name[32] = {};
   QEventLoop loop;
   TWorkerThread thread(u"TPriceListXMLStyleEB1"_s, std::make_unique<LambdaWorker>([&] {
+                         std::lock_guard<std::mutex> guard(lock);
                          pthread_getname_np(pthread_self(), name, sizeof name);
                        }),
                        [&] { loop.quit(); });
   loop.exec();
+  std::lock_guard<std::mutex> guard(lock);
   EXPECT_STREQ(name, "TPriceListXMLSt");
 }

@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -59,15 +61,28 @@ TEST_F(THbXMLExportServiceTest, LongShutdownAsksForMoreTimeAfterEachSliceWhileTh
     ++stopped;
     loop.quit();
   });
+  // The socket is read while the loop runs, as the service manager does: a datagram socket holds
+  // only a few unread messages, and a slow run (the ThreadSanitizer build) would otherwise block
+  // the main thread in its notification while the routine waits for that thread.
+  std::vector<QByteArray> messages;
+  QTimer reader;
+  QObject::connect(&reader, &QTimer::timeout, [&] {
+    for (QByteArray message = FNotify.Next(0); !message.isEmpty(); message = FNotify.Next(0))
+      messages.push_back(message);
+  });
+  reader.start(10);
   service.ServiceStop();
   service.ServiceStop();  // a second request while stopping changes nothing
   loop.exec();
+  reader.stop();
   EXPECT_EQ(stopped, 1);
   EXPECT_TRUE(mainThreadServed);
 
+  for (QByteArray message = FNotify.Next(200); !message.isEmpty(); message = FNotify.Next(200))
+    messages.push_back(message);
   int extensions = 0;
   bool stopping = false;
-  for (QByteArray message = FNotify.Next(200); !message.isEmpty(); message = FNotify.Next(200)) {
+  for (const QByteArray& message : messages) {
     stopping = stopping || message.contains("STOPPING=1");
     if (message.contains("EXTEND_TIMEOUT_USEC=10000000"))
       ++extensions;
