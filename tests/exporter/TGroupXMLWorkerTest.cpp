@@ -18,7 +18,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Style 2 with the stand-in price list: the next queued (document, hasEB, hasPrice) per attempt
-// through the real layer; without one, no document and the start values.
+// through the real layer; without one, no document and the start values. A queued document
+// "RAISE" or a market starting with "X" makes the attempt fail (a failed attempt takes no
+// queued row).
 class ScriptedStyle2 : public TGroupXMLWorker
 {
 public:
@@ -39,7 +41,7 @@ public:
         "(select count(*) from CatalogPack CP where CP.HolPack = :HolPack\n"
         "&MerlinMacro --\n"
         ") returning 1) "
-        "select case when (select Doc from next) = 'RAISE' "
+        "select case when (select Doc from next) = 'RAISE' or cast(:Market as text) like 'X%' "
         "then cast(substr((select Doc from next), 1, 1) as integer)::text "
         "else (select Doc from next) end as \"doc\", "
         "coalesce((select HasEB from next), cast(:hasEB as integer)) as \"hasEB\", "
@@ -71,6 +73,7 @@ protected:
       delete from CatPriceP where CatPackID <> 2001;
       delete from CatPriceA where CatPackID <> 2001;
       delete from CatalogPack where RecID <> 2001;
+      update CatPriceA set Status = 1;
       update CatalogPack set WebPub = 'Y', Market = 'RU', TargetMarket = 'RU')"_s);
   }
 
@@ -334,4 +337,173 @@ TEST_F(TGroupXMLWorkerTest, GroupWithoutMarketLeavesOnlyTheWarning)
   EXPECT_EQ(FLog.Count(u"MerlinX group A/B/PK02/OP1 has no market; not exported"_s), 2)
       << FLog.Text();
   EXPECT_EQ(Db().Scalar(u"select count(*) from WorkerCalls"_s), u"1"_s);
+}
+
+// The early-booking run's notice: 10 groups, 7 written, 2 without price (marked), 1 raising;
+// one mail only with an address, none from the normal run.
+TEST_F(TGroupXMLWorkerTest, EarlyBookingShortfallSendsOneNotice)
+{
+  SmtpSink sink;
+  struct Case
+  {
+    const char* name;
+    bool early;
+    QString errMail;
+    int mails;
+  };
+  const Case cases[] = {{"early booking with an address", true, u"ops@t.test"_s, 1},
+                        {"early booking without an address", true, QString(), 0},
+                        {"normal run with an address", false, u"ops@t.test"_s, 0}};
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    SetUp();
+    // Groups in list order: M02 .. M10 but X04, then RU, then X04 (raising).
+    for (int i = 2; i <= 10; ++i)
+      AddGroup(2000 + i, u"ABC1"_s, (i == 4 ? u"X%1"_s : u"M%1"_s).arg(i, 2, 10, QChar(u'0')),
+               u"OP1"_s);
+    const QByteArray big = Document(5000);
+    QueueAttempts({{big, 0, 1},
+                   {big, 0, 0},
+                   {big, 0, 0},
+                   {big, 0, 1},
+                   {big, 0, 1},
+                   {big, 0, 1},
+                   {big, 0, 1},
+                   {big, 0, 1},
+                   {big, 0, 1}});
+    RunSettings settings = Style2(c.early);
+    settings.Fields.XMLErrMail = c.errMail;
+    settings.Mail.SMTPServer = u"127.0.0.1"_s;
+    settings.Mail.SMTPPort = sink.Port();
+    ScriptedStyle2 worker(settings);
+    worker.Execute();
+    EXPECT_EQ(Files().size(), 7) << c.name;
+    EXPECT_EQ(worker.RowsFound(), 10) << c.name;
+    const auto messages = sink.Records(u"message"_s, seen);
+    ASSERT_EQ(int(messages.size()), c.mails) << c.name;
+    seen += messages.size() + sink.Records(u"auth"_s, seen).size();
+    if (c.mails == 1) {
+      EXPECT_EQ(HeaderOf(messages[0], u"Subject"_s),
+                u"An Error Occured While XML Files are Created. (MerlinX)"_s);
+      EXPECT_TRUE(messages[0][u"body"_s].toString().contains(
+          u"Style = MerlinX ----- Total Price List Number of XML to be Created : 10 ----- Total "
+          "Price List number of XML that is Created : 9 "_s))
+          << messages[0][u"body"_s].toString().toStdString();
+    }
+  }
+}
+
+// The backend killed before each step: the run still ends with one file and one booking per
+// priced group and the mark of the group without price.
+TEST_F(TGroupXMLWorkerTest, LostSessionAtEachStep)
+{
+  struct Case
+  {
+    QString component;
+    bool bookFirst;  // the booking landed, only its reply was lost
+  };
+  const std::vector<Case> cases = {{u"MerlinNewQry"_s, false}, {u"MerlinQry"_s, false},
+                                   {u"MakeSafeFileNamePart"_s, false},
+                                   {u"UpdCatXMLExp"_s, false}, {u"UpdCatXMLExp"_s, true},
+                                   {u"MarkQry"_s, false}};
+  for (const Case& c : cases) {
+    const std::string name = c.component.toStdString() + (c.bookFirst ? " (booked first)" : "");
+    SetUp();
+    // Groups in list order: A/B/PK01/UA/OP1 and ABC1/PK01/RU/OP1 written, the re-export
+    // request ABC1/PK02/RU/OP1 without price.
+    AddGroup(2002, u"A/B"_s, u"UA"_s, u"OP1"_s);
+    Db().Exec(
+        u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+        "FileName) values (0, 'ABC1', 'PK02', 'RU', 'OP1', 2, null, 'old')"_s);
+    QueueAttempts({{Document(5000), 0, 1}, {Document(5000), 0, 1}, {QByteArray(), 0, 0}});
+    ScriptedStyle2 worker(Style2());
+    bool killed = false;
+    worker.Observer = [&](const db::StatementEvent& e) {
+      if (killed || !e.Before || e.Index != 0 || !e.Component.startsWith(c.component))
+        return;
+      killed = true;
+      if (c.bookFirst)
+        Db().Exec(
+            u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
+            "ExpDate, FileName, WithEB) values (0, 'A/B', 'PK01', 'UA', 'OP1', 2, "
+            "'2019-03-04 10:15', '%1', 0)"_s.arg(worker.XMLFileName));
+      Db().Exec(u"select pg_terminate_backend(%1, 10000)"_s.arg(e.BackendPid));
+    };
+    worker.Execute();
+    EXPECT_TRUE(killed) << name;
+    EXPECT_EQ(Files(), (QStringList{u"ABC1_PK01_RU_OP1_S2_20190304_101500.XML"_s,
+                                    u"Err_77_PK01_UA_OP1_S2_20190304_101500.XML"_s}))
+        << name << FLog.Text();
+    EXPECT_EQ(GroupBookings(),
+              (QStringList{u"A/B/PK01/UA/OP1 2 Err_77_PK01_UA_OP1_S2_20190304_101500.XML 0"_s,
+                           u"ABC1/PK01/RU/OP1 2 ABC1_PK01_RU_OP1_S2_20190304_101500.XML 0"_s,
+                           u"ABC1/PK02/RU/OP1 2 deleted -"_s}))
+        << name << FLog.Text();
+  }
+}
+
+// Failures: a folder that cannot be written fails the group (no file, no temporary, no mark);
+// a refused connection logs one line naming the class.
+TEST_F(TGroupXMLWorkerTest, FailuresLeaveNothingHalfDone)
+{
+  Db().Exec(
+      u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+      "FileName) values (0, 'ABC1', 'PK01', 'RU', 'OP1', 2, null, 'old')"_s);
+  QueueAttempts({{Document(5000), 0, 1}});
+  RunSettings missing = Style2();
+  missing.Fields.XMLFilePath = FOut.File(u"gone"_s);
+  ScriptedStyle2 noFolder(missing);
+  noFolder.Execute();
+  EXPECT_TRUE(Files().isEmpty());
+  EXPECT_EQ(GroupBookings(), QStringList{u"ABC1/PK01/RU/OP1 2 old -"_s});
+  EXPECT_EQ(FLog.Count(u"No such file or directory"_s), 2) << FLog.Text();  // the row, the run
+
+  for (const bool early : {false, true}) {
+    RunSettings refused = Style2(early);
+    refused.MainConnection.DataBaseName = u"no_such_database_v"_s;
+    const int before = int(FLog.Entries().size());
+    TGroupXMLWorker* worker = nullptr;
+    TPriceListXMLStyle2 normal(refused);
+    TPriceListXMLStyleEB2 earlyRun(refused);
+    worker = early ? static_cast<TGroupXMLWorker*>(&earlyRun) : &normal;
+    worker->Execute();
+    const auto entries = FLog.Entries();
+    ASSERT_EQ(int(entries.size()) - before, 2) << FLog.Text();
+    EXPECT_EQ(entries[size_t(before)].Message,
+              early ? u"Connection error for TPriceListXMLStyleEB2."_s
+                    : u"Connection error for TPriceListXMLStyle2."_s);
+  }
+}
+
+// Style 2's own classes with the real templates: the group's file holds its price, is booked,
+// and the next normal run finds nothing new; a re-export request without prices is withdrawn
+// while the group's style-7 booking keeps its file.
+TEST_F(TGroupXMLWorkerTest, RealTemplatesExportAndWithdraw)
+{
+  TPriceListXMLStyle2 first(Style2());
+  first.Execute();
+  ASSERT_EQ(Files(), QStringList{u"ABC1_PK01_RU_OP1_S2_20190304_101500.XML"_s}) << FLog.Text();
+  const QByteArray document = FOut.Read(Files()[0]);
+  EXPECT_TRUE(document.startsWith("<PriceLists><References>")) << document.toStdString();
+  EXPECT_TRUE(document.contains(
+      R"(<Price UKey="2001-1-1-501" PriceRecID="501" Accomodation="2 Adl" Adult="2")"))
+      << document.toStdString();
+  EXPECT_TRUE(document.contains(R"(SalePrice="1000.00" OldSalePrice="1000.00" PasEBPer="0.00"/>)"))
+      << document.toStdString();
+  EXPECT_EQ(GroupBookings(),
+            QStringList{u"ABC1/PK01/RU/OP1 2 ABC1_PK01_RU_OP1_S2_20190304_101500.XML 0"_s});
+
+  // Requested again without prices: marked, no file; the style-7 row stays.
+  Db().Exec(uR"(
+    update CatXMLExp set ExpDate = null;
+    insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, FileName,
+                           WithEB)
+      values (0, 'ABC1', 'PK01', 'RU', 'OP1', 7, '2019-03-01', 'seven', 0);
+    update CatPriceA set Status = 0)"_s);
+  FClock.SetWall(QDateTime(QDate(2019, 3, 4), QTime(11, 0)));
+  TPriceListXMLStyle2 second(Style2());
+  second.Execute();
+  EXPECT_EQ(Files().size(), 1);
+  EXPECT_EQ(GroupBookings(), (QStringList{u"ABC1/PK01/RU/OP1 2 deleted 0"_s,
+                                          u"ABC1/PK01/RU/OP1 7 seven 0"_s}));
 }
