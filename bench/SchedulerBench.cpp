@@ -97,7 +97,10 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "SchedulerBench: the back office is not reachable\n");
     return 2;
   }
-  form.DM->MemXMLExport.PostFields(11, {{fiActive, 1}});
+  if (const Status posted = form.DM->MemXMLExport.PostFields(11, {{fiActive, 1}}); !posted) {
+    std::fprintf(stderr, "SchedulerBench: %s\n", qPrintable(posted.Message()));
+    return 2;
+  }
   form.SetParams(u"XML"_s, 11);
 
   // 1. Launches against saves, interleaved in blocks; the median of the blocks' ratios, so that
@@ -115,8 +118,11 @@ int main(int argc, char** argv)
     }
     const auto t1 = Steady::now();
     for (int i = 0; i < block; ++i) {
-      form.DM->MemXMLExport.SetLastRun(11, QDateTime::currentDateTime());
-      form.DM->MemXMLExport.Save();
+      const Status saved = form.DM->MemXMLExport.SetLastRun(11, QDateTime::currentDateTime());
+      if (!saved || !form.DM->MemXMLExport.Save()) {
+        std::fprintf(stderr, "SchedulerBench: the job table cannot be saved\n");
+        return 2;
+      }
     }
     const auto t2 = Steady::now();
     launches += t1 - t0;

@@ -4,7 +4,7 @@
 
 // The small result that database, file and settings code return instead of raising:
 // success, or failure with a message (and, for the database, the server's SQLSTATE).
-class Status
+class [[nodiscard]] Status
 {
 public:
   Status() = default;

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <stdexcept>
+
 #include <sqlite3.h>
 
 #include <cassert>
@@ -273,7 +275,10 @@ void TJobTable::CreateTable(sqlite3* db) const
     columns.push_back(Quoted(QString::fromLatin1(field.Name)) + u' ' + type);
   }
   const QString ddl = u"CREATE TABLE %1 (%2)"_s.arg(QString::fromLatin1(kTableName), columns.join(u", "_s));
-  Exec(db, ddl.toUtf8().constData());
+  // The statement is ours and the database in memory: only exhausted memory or a broken library
+  // fails it, and then nothing of the table can work.
+  if (const Status created = Exec(db, ddl.toUtf8().constData()); !created)
+    throw std::runtime_error(created.Message().toStdString());
 }
 
 Status TJobTable::InsertRow(sqlite3* db, const TJobRow& row) const
@@ -349,7 +354,8 @@ Status TJobTable::Load(const QString& fileName)
   int rows = 0;
   if (missing) {
     for (int style = 1; style <= kDefaultStyles; ++style)
-      InsertRow(fresh, TJobRow::Default(style));
+      if (const Status inserted = InsertRow(fresh, TJobRow::Default(style)); !inserted)
+        return fail(inserted.Message());
     rows = kDefaultStyles;
   } else {
     if (bytes.isEmpty())
@@ -435,9 +441,14 @@ Status TJobTable::Load(const QString& fileName)
   // Completion: only style numbers above the row count are looked for.
   sqlite3* previous = FDb;
   FDb = fresh;
-  for (int style = rows + 1; style <= kDefaultStyles; ++style)
-    if (!RowIdOfStyle(style))
-      InsertRow(FDb, TJobRow::Default(style));
+  for (int style = rows + 1; style <= kDefaultStyles; ++style) {
+    if (RowIdOfStyle(style))
+      continue;
+    if (const Status inserted = InsertRow(FDb, TJobRow::Default(style)); !inserted) {
+      FDb = previous;  // fail() drops the fresh table and empties this one
+      return fail(inserted.Message());
+    }
+  }
   sqlite3_close(previous);
   FLoaded = true;
   FCache.reset();
@@ -481,7 +492,10 @@ TJobRow ReadRow(sqlite3_stmt* select)
     bool invalid = false;
     QByteArray raw;
     QVariant normalised;
-    TJobTable::CheckValue(TJobFieldIndex(i), ColumnValue(select, i, invalid, raw), normalised);
+    // Every stored value passed the checks when it was loaded or posted: here the check only
+    // gives its typed form.
+    static_cast<void>(
+        TJobTable::CheckValue(TJobFieldIndex(i), ColumnValue(select, i, invalid, raw), normalised));
     row.Values[i] = normalised;
   }
   return row;

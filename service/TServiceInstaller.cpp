@@ -151,7 +151,8 @@ Status InstallService(const ServiceInstallOptions& options)
     status = RunSystemctl(options, {u"enable"_s, QString::fromLatin1(options.kUnitName)});
   if (!status) {
     QFile::remove(path);
-    RunSystemctl(options, {u"daemon-reload"_s});
+    // Best effort: the failure reported is the one that stopped the installation.
+    static_cast<void>(RunSystemctl(options, {u"daemon-reload"_s}));
   }
   return status;
 }

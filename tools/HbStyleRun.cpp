@@ -9,7 +9,7 @@
 
 #include "data/SqlTemplates.h"
 #include "exporter/Clock.h"
-#include "exporter/TPriceListXMLWorker.h"
+#include "exporter/TXMLFileWorker.h"
 #include "exporter/WorkerRegistry.h"
 
 #include <QCoreApplication>
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   rusage usage;
   ::getrusage(RUSAGE_SELF, &usage);
-  const auto* counted = dynamic_cast<const TPriceListXMLWorker*>(worker.get());
+  const auto* counted = dynamic_cast<const TXMLFileWorker*>(worker.get());
   std::printf("pairs %d created %d wall %.3f template %.3f rss_kb %ld\n",
               counted ? counted->RowsFound() : 0, counted ? counted->RowsCreated() : 0, wall,
               templateUs / 1e6, usage.ru_maxrss);

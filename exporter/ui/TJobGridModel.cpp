@@ -1,10 +1,14 @@
 #include "exporter/ui/TJobGridModel.h"
 
+#include "applib/ExceptionGuard.h"
+
 #include "common/DateTimeText.h"
 #include "exporter/StyleTable.h"
 #include "exporter/TMainForm.h"
 
 #include <QColor>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -172,8 +176,10 @@ bool TJobGridModel::setData(const QModelIndex& index, const QVariant& value, int
       return false;
   }
   if (FEditRow != index.row()) {
-    // Edits belong to one row: the previous row's are posted before this row's begin.
-    Post();
+    // Edits belong to one row: the previous row's are posted before this row's begin. A post
+    // that fails is shown as the window shows a failed post when the row is left.
+    if (const Status posted = Post(); !posted)
+      OnExceptionHandler(std::runtime_error(posted.Message().toStdString()));
     FEditRow = index.row();
   }
   FPending[column.Field] = stored;

@@ -172,6 +172,22 @@ TEST_F(TMainFormWindowTest, ConfirmedCloseWhoseSaveFailsShowsTheErrorAndKeepsThe
   EXPECT_EQ(FExits, std::vector<int>{0});
 }
 
+// An edit of another row posts the row left first; when that save fails, the failure is an
+// error entry, never a silent loss.
+TEST_F(TMainFormWindowTest, EditOfAnotherRowReportsTheFailedPostOfTheRowLeft)
+{
+  EventLogCapture log;
+  Start(false);
+  TJobGridModel& model = *FWindow->GridModel();
+  ASSERT_TRUE(model.setData(Cell(0, fiTimePeriod), 15, Qt::EditRole));
+  QFile::remove(FHome.File(u"XMLExport.qmf"_s));
+  ASSERT_TRUE(QDir(FHome.Path()).mkpath(u"XMLExport.qmf/x"_s));
+  ASSERT_TRUE(model.setData(Cell(1, fiTimePeriod), 20, Qt::EditRole));
+  ASSERT_EQ(log.Entries().size(), 1u) << log.Text();
+  EXPECT_EQ(log.Entries()[0].Type, EventType::etError);
+  EXPECT_TRUE(log.Entries()[0].Message.contains(u"XMLExport.qmf"_s)) << log.Text();
+}
+
 TEST_F(TMainFormWindowTest, ServiceModeMinimizesAndACloseOnlyHides)
 {
   Start(true);
