@@ -281,41 +281,47 @@ begin
     HKB_Exists, HKB_PriceType, HKB_CalcType, HKB_AdlPrice, HKB_SupPer, HKB_EBOpt, HKB_Cur,
     HKB_Amount, SalePrice, OldSalePrice, PLDepFlight, HotSaleAdl, HotSaleExtBed1,
     HotSaleExtBed2)
-  with Occupied as (
-    select x.*, hap.RecID as HAPID, hap.Adult as HAdult,
-           coalesce(hap.ChdAgeG1, 0) as K1, coalesce(hap.ChdAgeG2, 0) as K2,
-           coalesce(hap.ChdAgeG3, 0) as K3, coalesce(hap.ChdAgeG4, 0) as K4,
-           coalesce(pr.PLAdlCap, 'Adl') as AdlCap, coalesce(pr.PLChdCap, 'Chd') as ChdCap,
-           dbo.GetCountry(x.HotLocation) as HotelCountry
+  with Lines as materialized (
+    -- The kick-back rule of each line and the hotel's country, once per line.
+    select x.*, c.HotelCountry, kb.RecID as KBID, kb.PriceType, kb.CalcType, kb.AdlPrice,
+           kb.SupPer, kb.EBOpt, kb.Cur as KBCur
     from pg_temp.X1 x
-    join HotelAccomPax hap on hap.Hotel = x.Hotel and hap.Room = x.Room and hap.Accom = x.Accom
-    left join ParamPrice pr on pr.Market = x.Market
-  ),
-  Ruled as (
-    -- The kick-back rule and the child rule of each occupancy, and the children's extras.
-    select o.*, kb.RecID as KBID, kb.PriceType, kb.CalcType, kb.AdlPrice, kb.SupPer, kb.EBOpt,
-           kb.Cur as KBCur, coalesce(e.ChdG1Price, 0) as X1, coalesce(e.ChdG2Price, 0) as X2,
-           coalesce(e.ChdG3Price, 0) as X3, coalesce(e.ChdG4Price, 0) as X4
-    from Occupied o
+    join (select distinct l.HotLocation, dbo.GetCountry(l.HotLocation) as HotelCountry
+          from pg_temp.X1 l) c on c.HotLocation is not distinct from x.HotLocation
     left join lateral (
       select f.RecID, f.PriceType, f.CalcType, f.AdlPrice, f.SupPer, f.EBOpt, f.Cur
       from HotelFeed f
       join HotelSeason hs on hs.RecID = f.SeasonID and hs.Hotel = f.Hotel
-                         and hs.Market = o.Market
-      where f.Hotel = o.Hotel and f.Status = 1 and f.ForSale = 1
+                         and hs.Market = x.Market
+      where f.Hotel = x.Hotel and f.Status = 1 and f.ForSale = 1
         and f.SaleBegDate <= v_Today and v_Today <= f.SaleEndDate
-        and f.BegDate <= o.CheckIn and o.CheckIn <= f.EndDate
-        and o.Night between coalesce(f.MinDay, 0) and coalesce(f.MaxDay, 999)
-        and pg_temp.DayAllowed(f.AccomDays, o.CheckIn)
-        and (coalesce(f.Room, '') = '' or f.Room = o.Room)
-        and (coalesce(f.Board, '') = '' or f.Board = o.Board)
+        and f.BegDate <= x.CheckIn and x.CheckIn <= f.EndDate
+        and x.Night between coalesce(f.MinDay, 0) and coalesce(f.MaxDay, 999)
+        and pg_temp.DayAllowed(f.AccomDays, x.CheckIn)
+        and (coalesce(f.Room, '') = '' or f.Room = x.Room)
+        and (coalesce(f.Board, '') = '' or f.Board = x.Board)
         and exists (select 1 from HotelNetPrice n
-                    where n.SeasonID = f.SeasonID and n.Hotel = o.Hotel and n.Room = o.Room
-                      and n.Accom = o.Accom and n.Board = o.Board
-                      and n.BegDate <= o.CheckIn and o.CheckIn <= n.EndDate)
+                    where n.SeasonID = f.SeasonID and n.Hotel = x.Hotel and n.Room = x.Room
+                      and n.Accom = x.Accom and n.Board = x.Board
+                      and n.BegDate <= x.CheckIn and x.CheckIn <= n.EndDate)
       order by f.Room collate "C" desc nulls last, f.Board collate "C" desc nulls last,
                f.CrtDate desc nulls last, f.RecID
       limit 1) kb on true
+  ),
+  Occupied as (
+    select x.*, hap.RecID as HAPID, hap.Adult as HAdult,
+           coalesce(hap.ChdAgeG1, 0) as K1, coalesce(hap.ChdAgeG2, 0) as K2,
+           coalesce(hap.ChdAgeG3, 0) as K3, coalesce(hap.ChdAgeG4, 0) as K4,
+           coalesce(pr.PLAdlCap, 'Adl') as AdlCap, coalesce(pr.PLChdCap, 'Chd') as ChdCap
+    from Lines x
+    join HotelAccomPax hap on hap.Hotel = x.Hotel and hap.Room = x.Room and hap.Accom = x.Accom
+    left join ParamPrice pr on pr.Market = x.Market
+  ),
+  Ruled as (
+    -- The child rule of each occupancy and the children's extras.
+    select o.*, coalesce(e.ChdG1Price, 0) as X1, coalesce(e.ChdG2Price, 0) as X2,
+           coalesce(e.ChdG3Price, 0) as X3, coalesce(e.ChdG4Price, 0) as X4
+    from Occupied o
     left join lateral (
       select r.*
       from CatHotelChd r
@@ -758,7 +764,8 @@ begin
      from (select distinct x.Hotel, dbo.FindLocalName(ht.NameID, x.Market) as LocalName,
                   ht.Name as LatinName, x.HotelCountry as Country, x.HotelCity as City,
                   x.HotCat as Category
-           from pg_temp.GroupXXX x
+           from (select distinct y.Hotel, y.Market, y.HotelCountry, y.HotelCity, y.HotCat
+                 from pg_temp.GroupXXX y) x
            join lateral (select h.* from Hotel h where h.Code = x.Hotel order by h.RecID
                          limit 1) ht on true) h
      having count(*) > 0),
@@ -828,7 +835,7 @@ begin
      from (select distinct x.Room, dbo.FindLocalName(rm.NameID, x.Market) as LocalName,
                   rm.Name as LatinName, g.Code as GrpCode,
                   dbo.FindLocalName(g.NameID, x.Market) as GrpLocalName, g.Name as GrpName
-           from pg_temp.GroupXXX x
+           from (select distinct y.Room, y.Market from pg_temp.GroupXXX y) x
            join Room rm on rm.Code = x.Room
            left join GrpRoomDet d on d.Room = rm.Code
            left join GrpRoom g on g.Code = d.GrpCode) r
@@ -841,7 +848,8 @@ begin
                               a.LatinName collate "C" nulls first))
      from (select distinct x.Accom, dbo.FindLocalName(ra.NameID, x.Market) as LocalName,
                   ra.Name as LatinName
-           from pg_temp.GroupXXX x join RoomAccom ra on ra.Code = x.Accom) a
+           from (select distinct y.Accom, y.Market from pg_temp.GroupXXX y) x
+           join RoomAccom ra on ra.Code = x.Accom) a
      having count(*) > 0),
     (select xmlelement(name "Boards",
               xmlagg(xmlelement(name "Board",
@@ -857,7 +865,7 @@ begin
      from (select distinct x.Board, dbo.FindLocalName(bd.NameID, x.Market) as LocalName,
                   bd.Name as LatinName, g.Code as GrpCode,
                   dbo.FindLocalName(g.NameID, x.Market) as GrpLocalName, g.Name as GrpName
-           from pg_temp.GroupXXX x
+           from (select distinct y.Board, y.Market from pg_temp.GroupXXX y) x
            join Board bd on bd.Code = x.Board
            left join GrpBoardDet d on d.Board = bd.Code
            left join GrpBoard g on g.Code = d.GrpCode) b
