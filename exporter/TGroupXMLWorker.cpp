@@ -54,6 +54,17 @@ std::vector<TGroupXMLWorker::Group> TGroupXMLWorker::GroupList()
   return groups;
 }
 
+std::optional<std::vector<TGroupXMLWorker::Group>> TGroupXMLWorker::TryGroupList()
+{
+  // A failing group list ends the run without an entry (the layer already repeated it once
+  // after a lost session).
+  try {
+    return GroupList();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 TGroupXMLWorker::Outcome TGroupXMLWorker::CreateXML(const Group& group, int& losses)
 {
   db::Statement& q = *FPriceListQry;
@@ -131,13 +142,10 @@ void TGroupXMLWorker::Run()
 {
   const bool early = Settings().EarlyBooking;
   BeginRun();
-  std::vector<Group> groups;
-  try {
-    groups = GroupList();
-  } catch (const std::exception&) {
-    // A failing group list ends the run without an entry.
+  const std::optional<std::vector<Group>> listed = TryGroupList();
+  if (!listed)
     return;
-  }
+  const std::vector<Group>& groups = *listed;
   FPriceListFilter = PriceListFilter(Settings());
   FPriceListQry = &MakeCommand<db::Statement>(
       FStyle.PriceListSql.isEmpty() ? SqlTemplate(FStyle.PriceListComponent) : FStyle.PriceListSql,

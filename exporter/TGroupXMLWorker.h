@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // What a group style (one file per hotel, holiday package, market and operator) says about
@@ -70,6 +71,7 @@ private:
   enum class Outcome { Written, NoPrice, TooSmall, Nothing };
 
   std::vector<Group> GroupList();
+  std::optional<std::vector<Group>> TryGroupList();
   Outcome CreateXML(const Group& group, int& losses);
   void Mark(const Group& group, int& losses);
 

@@ -891,42 +891,42 @@ begin
                                        x.ARecNo, x.PRecNo, x.HAPID) as n
     from pg_temp.GroupXXX x
   ),
-  Marked as (
+  Levels as (
+    -- The highest level whose key differs from the previous row's starts at this row (1 the
+    -- price list ... 4 the date, 5 none; the first row starts them all), and the next row's
+    -- says which levels end after this one (1 all of them after the last row). Keys compare
+    -- NULL equal to NULL.
     select o.*,
-           o.ListKey is distinct from lag(o.ListKey) over w as NewList,
-           o.HotelKey is distinct from lag(o.HotelKey) over w as NewHotel,
-           o.RoomKey is distinct from lag(o.RoomKey) over w as NewRoom,
-           o.DateKey is distinct from lag(o.DateKey) over w as NewDate
+           case when o.ListKey is distinct from lag(o.ListKey) over w then 1
+                when o.HotelKey is distinct from lag(o.HotelKey) over w then 2
+                when o.RoomKey is distinct from lag(o.RoomKey) over w then 3
+                when o.DateKey is distinct from lag(o.DateKey) over w then 4
+                else 5 end as StartLevel
     from Ordered o
     window w as (order by o.n)
   ),
   Tagged as (
-    select m.*,
-           lead(m.NewList, 1, true) over w as EndList,
-           lead(m.NewList or m.NewHotel, 1, true) over w as EndHotel,
-           lead(m.NewList or m.NewHotel or m.NewRoom, 1, true) over w as EndRoom,
-           lead(m.NewList or m.NewHotel or m.NewRoom or m.NewDate, 1, true) over w as EndDate
-    from Marked m
-    window w as (order by m.n)
+    select l.*, lead(l.StartLevel, 1, 1) over (order by l.n) as EndLevel
+    from Levels l
   )
   select string_agg(
-           case when t.NewList then
+           case when t.StartLevel <= 1 then
              pg_temp.StartTag(xmlelement(name "PriceList",
                xmlattributes(t.Market as "Market", t.Operator as "Operator")))
            else '' end
-           || case when t.NewList or t.NewHotel then
+           || case when t.StartLevel <= 2 then
                 pg_temp.StartTag(xmlelement(name "Hotel",
                   xmlattributes(t.Hotel as "Hotel", t.Package as "Package",
                                 t.HotelCountry as "Country", t.HotelCity as "City")))
               else '' end
-           || case when t.NewList or t.NewHotel or t.NewRoom then
+           || case when t.StartLevel <= 3 then
                 pg_temp.StartTag(xmlelement(name "Room",
                   xmlattributes(t.Room as "Room", t.Accom as "Accom", t.Board as "Board",
                                 t.PriceAID as "PriceAID", t.C1A1 as "C1A1", t.C1A2 as "C1A2",
                                 t.C2A1 as "C2A1", t.C2A2 as "C2A2", t.C3A1 as "C3A1",
                                 t.C3A2 as "C3A2", t.C4A1 as "C4A1", t.C4A2 as "C4A2")))
               else '' end
-           || case when t.NewList or t.NewHotel or t.NewRoom or t.NewDate then
+           || case when t.StartLevel <= 4 then
                 pg_temp.StartTag(xmlelement(name "Date",
                   xmlattributes(t.PriceListNo as "PriceListNo", t.FlightClass as "FlightClass",
                                 t.Cur as "Cur", t.SaleSPONo as "SaleSpoNo",
@@ -942,10 +942,10 @@ begin
                               t.SaleChdG3 as "SaleChdG3", t.SaleChdG4 as "SaleChdG4",
                               t.SalePrice as "SalePrice", t.OldSalePrice as "OldSalePrice",
                               t.PasEBPer as "PasEBPer"))::text
-           || case when t.EndDate then '</Date>' else '' end
-           || case when t.EndRoom then '</Room>' else '' end
-           || case when t.EndHotel then '</Hotel>' else '' end
-           || case when t.EndList then '</PriceList>' else '' end,
+           || case when t.EndLevel <= 4 then '</Date>' else '' end
+           || case when t.EndLevel <= 3 then '</Room>' else '' end
+           || case when t.EndLevel <= 2 then '</Hotel>' else '' end
+           || case when t.EndLevel <= 1 then '</PriceList>' else '' end,
            '' order by t.n)
     into v_Body
   from Tagged t;
