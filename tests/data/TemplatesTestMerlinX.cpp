@@ -103,26 +103,40 @@ TEST_F(MerlinTemplatesTest, DocumentsFollowTheRules)
   {
     const char* document;
     std::vector<QString> fixtures;
+    const char* change;
     int latestEB;
     int hasEB;
   };
   const Case cases[] = {
-      {"basic", {}, 0, 0},
-      {"newer", {u"newer.sql"_s}, 0, 0},
-      {"markets", {u"markets.sql"_s}, 0, 0},
-      {"references", {u"references.sql"_s}, 0, 0},
-      {"earlybooking", {u"earlybooking.sql"_s}, 0, 1},
-      {"ebsplit", {u"ebsplit.sql"_s}, 0, 1},
-      {"zeronights", {u"earlybooking.sql"_s, u"zeronights.sql"_s}, 0, 1},
-      {"offers", {u"offers.sql"_s}, 0, 0},
-      {"kickback", {u"kickback.sql"_s}, 0, 0},
-      {"names", {u"names.sql"_s}, 0, 0},
+      {"basic", {}, "", 0, 0},
+      {"newer", {u"newer.sql"_s}, "", 0, 0},
+      {"markets", {u"markets.sql"_s}, "", 0, 0},
+      {"references", {u"references.sql"_s}, "", 0, 0},
+      {"earlybooking", {u"earlybooking.sql"_s}, "", 0, 1},
+      {"ebsplit", {u"ebsplit.sql"_s}, "", 0, 1},
+      {"zeronights", {u"earlybooking.sql"_s, u"zeronights.sql"_s}, "", 0, 1},
+      {"offers", {u"offers.sql"_s}, "", 0, 0},
+      {"kickback", {u"kickback.sql"_s}, "", 0, 0},
+      {"names", {u"names.sql"_s}, "", 0, 0},
+      // A kick-back in a currency without a rate takes nothing off (else the price would be
+      // NULL and leave the file); one that excludes early booking is dropped where a
+      // percentage applies.
+      {"basic", {u"kickback.sql"_s}, "update HotelFeed set Cur = 'USD'", 0, 0},
+      {"earlybooking",
+       {u"earlybooking.sql"_s, u"kickback.sql"_s},
+       "update HotelFeed set EBOpt = 1",
+       0,
+       1},
+      // Without the package's PasEBValid the rules give nothing.
+      {"basic", {u"earlybooking.sql"_s}, "update CatalogPack set PasEBValid = 'N'", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
     Reload({u"base.sql"_s}, kFolder);
     for (const QString& file : c.fixtures)
       Load(file, kFolder);
+    if (*c.change)
+      Exec(QString::fromLatin1(c.change));
     Group group;
     group.LatestEB = c.latestEB;
     const Priced p = Price(group);
