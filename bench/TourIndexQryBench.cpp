@@ -1,13 +1,16 @@
 // TourIndexQry at growing sizes: one package and hotel of the generated demo back office at
-// 1,000, 4,000, 16,000 and 64,000 price rows (rooms and check-in dates grow together, the rules
-// per date stay constant). After a warm-up, five runs of the template (flights built before,
-// untimed) alternate with five runs of a baseline that renders the same price lines and
-// occupancies as a flat list of Price elements. Target: the template's cost per row grows with
-// the size no faster than the baseline's, within half again (ratio at 64,000 at most 1.5 times
-// the ratio at 1,000). Every document must parse and carry a price on every Price element.
+// 24 (a small pair), 1,000, 4,000, 16,000 and 64,000 price rows (rooms and check-in dates grow
+// together, the rules per date stay constant). After a warm-up, runs of the template (flights
+// built before, untimed, as a worker builds them per package) alternate with runs of a baseline
+// that renders the same price lines and occupancies as a flat list of Price elements; all on one
+// session, as a worker's run is. Per shape it prints the medians, their ratio and the cost per
+// row. Goals: ratio <= 6 for the small pair, <= 4 at 1,000 rows, <= 5 at 64,000 rows, and the
+// ratio at 64,000 at most 1.5 times the ratio at 1,000. Every document must parse and carry a
+// price on every Price element. Then the small pair runs 10,000 times more on the same session:
+// the size of the session's working tables at the start and the end must stay bounded.
 //
 // Runs in a database of its own, copied from the demo back office (HB_BENCH_DATABASE, else
-// "backoffice") and dropped at the end. --smoke: one tiny size, no target.
+// "backoffice") and dropped at the end. --smoke: one tiny size, 50 session calls, no target.
 
 #include "bench/BenchDatabase.h"
 #include "data/SqlTemplates.h"
@@ -117,7 +120,8 @@ double Median(std::vector<double> values)
   return values[values.size() / 2];
 }
 
-Measure MeasureSize(db::Connection& connection, const Size& size, int runs)
+Measure MeasureSize(db::Connection& connection, const Size& size, int warmUps, int runs,
+                    int sessionCalls = 0, long* sizeBefore = nullptr, long* sizeAfter = nullptr)
 {
   // Rules per date constant: one of each kind per 25 check-in dates.
   db::Statement generate(connection,
@@ -147,7 +151,7 @@ Measure MeasureSize(db::Connection& connection, const Size& size, int runs)
 
   Measure measure;
   std::vector<double> templateMs, baselineMs;
-  for (int run = -1; run < runs; ++run) {  // run -1 warms up
+  for (int run = -warmUps; run < runs; ++run) {  // runs below 0 warm up
     flights.Execute();
     fill.Execute();
     priceList.ParamByName(u"hasEB").SetSmallInt(0);
@@ -173,6 +177,30 @@ Measure MeasureSize(db::Connection& connection, const Size& size, int runs)
   }
   measure.TemplateMs = Median(templateMs);
   measure.BaselineMs = Median(baselineMs);
+
+  if (sessionCalls > 0) {
+    // The pages of the session's working tables (and of the flights), before and after many
+    // more calls on this session.
+    db::Query pages(connection,
+                    u"select coalesce(sum(pg_relation_size(c.oid)), 0)::bigint as bytes "
+                    "from pg_class c where c.relnamespace = pg_my_temp_schema() "
+                    "and c.relkind in ('r', 'i', 't')"_s);
+    const auto bytes = [&pages] {
+      pages.Open();
+      const long value = static_cast<long>(pages.FieldByName(u"bytes").AsLargeInt());
+      pages.Close();
+      return value;
+    };
+    *sizeBefore = bytes();
+    for (int call = 0; call < sessionCalls; ++call) {
+      flights.Execute();
+      fill.Execute();
+      QByteArray document;
+      if (!priceList.ExecuteXml(document))
+        throw db::EDatabaseError(u"no document in the session run"_s);
+    }
+    *sizeAfter = bytes();
+  }
   return measure;
 }
 
@@ -200,11 +228,14 @@ int main(int argc, char** argv)
     return 2;
   }
 
+  // The first shape is the small pair.
   std::vector<Size> sizes;
   if (smoke)
     sizes = {{1, 5, 40}};
   else
-    sizes = {{5, 25, 1000}, {10, 50, 4000}, {20, 100, 16000}, {40, 200, 64000}};
+    sizes = {{1, 3, 24}, {5, 25, 1000}, {10, 50, 4000}, {20, 100, 16000}, {40, 200, 64000}};
+  const int sessionCalls = smoke ? 50 : 10000;
+  long sizeBefore = 0, sizeAfter = 0;
   std::vector<Measure> results;
   int status = 0;
   try {
@@ -221,7 +252,14 @@ int main(int argc, char** argv)
     if (!connection.Open())
       throw db::EDatabaseError(u"cannot connect to the benchmark database"_s);
     for (const Size& size : sizes) {
-      results.push_back(MeasureSize(connection, size, smoke ? 1 : 5));
+      // The small pair repeats often enough for its plans to settle and its median to hold.
+      const bool small = &size == &sizes.front();
+      const int warmUps = small ? 10 : 1;
+      int runs = small ? 51 : 5;
+      if (smoke)
+        runs = 1;
+      results.push_back(MeasureSize(connection, size, warmUps, runs, small ? sessionCalls : 0,
+                                    &sizeBefore, &sizeAfter));
       if (results.back().Rows != size.ExpectedRows) {
         std::fprintf(stderr, "TourIndexQryBench: %d price rows, expected %d\n", results.back().Rows,
                      size.ExpectedRows);
@@ -239,19 +277,36 @@ int main(int argc, char** argv)
   if (status != 0)
     return status;
 
-  std::printf("TourIndexQryBench: median of %d runs after a warm-up\n", smoke ? 1 : 5);
-  std::printf("  %8s %16s %12s %8s %14s %14s\n", "rows", "TourIndexQry ms", "baseline ms", "ratio",
-              "us/row", "baseline us/row");
-  for (const Measure& m : results)
-    std::printf("  %8d %16.1f %12.1f %8.2f %14.2f %14.2f\n", m.Rows, m.TemplateMs, m.BaselineMs,
-                m.Ratio(), 1000.0 * m.TemplateMs / m.Rows, 1000.0 * m.BaselineMs / m.Rows);
+  std::printf("TourIndexQryBench: medians after a warm-up (small pair: 51 runs, else 5)\n");
+  std::printf("  %8s %16s %12s %8s %8s %14s %14s\n", "rows", "TourIndexQry ms", "baseline ms",
+              "ratio", "goal", "us/row", "baseline us/row");
+  bool holds = true;
+  for (size_t i = 0; i < results.size(); ++i) {
+    const Measure& m = results[i];
+    // Goals by shape: the small pair, 1,000 rows, 64,000 rows; none between.
+    const double goal = smoke ? 0 : i == 0 ? 6 : m.Rows == 1000 ? 4 : m.Rows == 64000 ? 5 : 0;
+    char goalText[16] = "-";
+    if (goal > 0)
+      std::snprintf(goalText, sizeof goalText, "<= %.0f", goal);
+    const bool met = goal == 0 || m.Ratio() <= goal;
+    holds = holds && met;
+    std::printf("  %8d %16.2f %12.2f %8.2f %8s %14.2f %14.2f%s\n", m.Rows, m.TemplateMs,
+                m.BaselineMs, m.Ratio(), goalText, 1000.0 * m.TemplateMs / m.Rows,
+                1000.0 * m.BaselineMs / m.Rows, met ? "" : "  FAILS");
+  }
+  // Bounded: the working tables may grow by their largest call, not with the number of calls.
+  const bool bounded = sizeAfter <= std::max(2 * sizeBefore, sizeBefore + 2L * 1024 * 1024);
+  std::printf(
+      "TourIndexQryBench: session working tables %ld bytes before and %ld bytes after "
+      "%d more calls: %s\n",
+      sizeBefore, sizeAfter, sessionCalls, bounded ? "bounded" : "GROWS");
   if (smoke) {
-    std::printf("TourIndexQryBench: growth not checked (smoke run)\n");
+    std::printf("TourIndexQryBench: goals not checked (smoke run)\n");
     return 0;
   }
-  const double growth = results.back().Ratio() / results.front().Ratio();
-  const bool holds = growth <= 1.5;
-  std::printf("TourIndexQryBench: ratio at %d / ratio at %d = %.2f (target <= 1.50): %s\n",
-              results.back().Rows, results.front().Rows, growth, holds ? "holds" : "FAILS");
-  return holds ? 0 : 1;
+  const double growth = results.back().Ratio() / results[1].Ratio();
+  const bool grows = growth <= 1.5;
+  std::printf("TourIndexQryBench: ratio at %d / ratio at %d = %.2f (goal <= 1.50): %s\n",
+              results.back().Rows, results[1].Rows, growth, grows ? "holds" : "FAILS");
+  return holds && grows && bounded ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "common/FileAccess.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -85,48 +86,6 @@ int DecodeUtf8(const unsigned char* p, size_t left, size_t& used)
   }
   used = need + 1;
   return static_cast<int>(cp);
-}
-
-// Fills out with value less the characters XML 1.0 forbids, with U+FFFD for every broken UTF-8
-// sequence, and returns true; returns false (out untouched) when value is clean already.
-bool CleanXmlValue(const char* value, std::string& out)
-{
-  const auto* p = reinterpret_cast<const unsigned char*>(value);
-  const size_t n = std::strlen(value);
-  size_t i = 0, copied = 0;
-  bool changed = false;
-  auto cut = [&](size_t length, const char* replacement) {
-    if (!changed) {
-      out.clear();
-      out.reserve(n);
-      changed = true;
-    }
-    out.append(value + copied, i - copied);
-    out.append(replacement);
-    i += length;
-    copied = i;
-  };
-  while (i < n) {
-    const unsigned c = p[i];
-    if (c < 0x80) {
-      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-        cut(1, "");
-      else
-        ++i;
-      continue;
-    }
-    size_t used = 0;
-    const int cp = DecodeUtf8(p + i, n - i, used);
-    if (cp < 0)
-      cut(used, "\xEF\xBF\xBD");
-    else if (cp == 0xFFFE || cp == 0xFFFF)
-      cut(used, "");
-    else
-      i += used;
-  }
-  if (changed)
-    out.append(value + copied, n - copied);
-  return changed;
 }
 
 // Cleans every text, CDATA and attribute value of the document in place.
@@ -240,6 +199,74 @@ bool ChooseEncoding(const QByteArray& bytes, pugi::xml_encoding& encoding, QStri
 }
 
 }  // namespace
+
+bool CleanXmlValue(std::string_view value, const std::function<void(std::string_view)>& emit)
+{
+  const auto* p = reinterpret_cast<const unsigned char*>(value.data());
+  const size_t n = value.size();
+  size_t i = 0, copied = 0;
+  bool changed = false;
+  auto cut = [&](size_t length, std::string_view replacement) {
+    changed = true;
+    if (i > copied)
+      emit(value.substr(copied, i - copied));
+    if (!replacement.empty())
+      emit(replacement);
+    i += length;
+    copied = i;
+  };
+  while (i < n) {
+    const unsigned c = p[i];
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+        cut(1, {});
+      else
+        ++i;
+      continue;
+    }
+    size_t used = 0;
+    const int cp = DecodeUtf8(p + i, n - i, used);
+    if (cp < 0)
+      cut(used, "\xEF\xBF\xBD");
+    else if (cp == 0xFFFE || cp == 0xFFFF)
+      cut(used, {});
+    else
+      i += used;
+  }
+  if (n > copied)
+    emit(value.substr(copied));
+  return changed;
+}
+
+bool CleanXmlValue(const char* value, std::string& out)
+{
+  std::string cleaned;
+  const std::string_view whole(value);
+  const bool changed = CleanXmlValue(whole, [&](std::string_view run) {
+    if (run.data() == whole.data() && run.size() == whole.size())
+      return;  // clean: the value itself, nothing to copy
+    if (cleaned.empty())
+      cleaned.reserve(whole.size());
+    cleaned.append(run);
+  });
+  if (changed)
+    out = std::move(cleaned);
+  return changed;
+}
+
+size_t IncompleteUtf8Tail(std::string_view data)
+{
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  const size_t n = data.size();
+  for (size_t back = 1; back <= 3 && back <= n; ++back) {
+    const unsigned c = p[n - back];
+    if ((c & 0xC0) == 0x80)
+      continue;  // a continuation byte: its lead lies further back
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
 
 QString IXMLNode::NodeName() const
 {
@@ -417,4 +444,28 @@ Status IXMLDocument::SaveToFile(const QString& path) const
   if (!written)
     return Status::Error(path + u": "_s + written.Message());
   return Status::Ok();
+}
+
+void XmlStreamCleaner::Write(std::string_view chunk)
+{
+  // A sequence kept from the last chunk takes its continuation bytes from this one first.
+  while (!FHeld.empty() && !chunk.empty()) {
+    FHeld.push_back(chunk.front());
+    chunk.remove_prefix(1);
+    if (IncompleteUtf8Tail(FHeld) == 0) {
+      CleanXmlValue(std::string_view(FHeld), FEmit);
+      FHeld.clear();
+    }
+  }
+  if (chunk.empty())
+    return;
+  const size_t cut = IncompleteUtf8Tail(chunk);
+  CleanXmlValue(chunk.substr(0, chunk.size() - cut), FEmit);
+  FHeld.assign(chunk.substr(chunk.size() - cut));
+}
+
+void XmlStreamCleaner::Finish()
+{
+  CleanXmlValue(std::string_view(FHeld), FEmit);
+  FHeld.clear();
 }

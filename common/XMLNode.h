@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <pugixml.hpp>
 
 class IXMLDocument;
@@ -142,4 +145,33 @@ private:
   }
 
   std::shared_ptr<pugi::xml_document> FDocument;
+};
+
+// The one cleaner of the characters XML 1.0 forbids: hands value's bytes to emit in order, as
+// runs, leaving out the control characters other than tab, line feed and carriage return and
+// U+FFFE/U+FFFF, with U+FFFD for every broken UTF-8 sequence. Returns false when value was clean
+// (then emit saw it whole, once; never for an empty value).
+bool CleanXmlValue(std::string_view value, const std::function<void(std::string_view)>& emit);
+// Fills out with the cleaned value and returns true; returns false (out untouched) when value is
+// clean already. value is NUL-terminated.
+bool CleanXmlValue(const char* value, std::string& out);
+// The number of bytes (0 to 3) at the end of data that begin a UTF-8 sequence still missing its
+// continuation: a caller that cleans a stream chunk by chunk keeps them for the next chunk.
+size_t IncompleteUtf8Tail(std::string_view data);
+
+// Cleans (CleanXmlValue) a text that arrives in chunks, as if it came whole: Write hands the
+// clean bytes of a chunk to emit and keeps back a UTF-8 sequence cut at the chunk's end, which
+// the next chunk completes; Finish hands on what is still kept (a cut sequence at the very end
+// becomes U+FFFD). Keeps at most 3 bytes: the chunks themselves are never copied.
+class XmlStreamCleaner
+{
+public:
+  explicit XmlStreamCleaner(std::function<void(std::string_view)> emit) : FEmit(std::move(emit)) {}
+
+  void Write(std::string_view chunk);
+  void Finish();
+
+private:
+  std::function<void(std::string_view)> FEmit;
+  std::string FHeld;
 };

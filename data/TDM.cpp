@@ -57,13 +57,10 @@ MailSettings TDM::GetMailSettings() const
   return settings;
 }
 
-bool TDM::CheckConnection(db::Connection& connection, const QString& server,
-                          const QString& database, qint16 authentication, const QString& user,
-                          const QString& password)
+db::ConnectionSettings TDM::CheckSettings(const QString& server, const QString& database,
+                                          qint16 authentication, const QString& user,
+                                          const QString& password)
 {
-  if (server.isEmpty() || database.isEmpty())
-    return false;
-  connection.Close();
   db::ConnectionSettings settings;
   settings.ServerName = server;
   settings.DataBaseName = database;
@@ -75,7 +72,17 @@ bool TDM::CheckConnection(db::Connection& connection, const QString& server,
   settings.ApplicationName = u"HbXmlExport"_s;
   settings.ConnectTimeoutSeconds = kConnectTimeoutSeconds;
   settings.StatementTimeoutMs = kMainThreadStatementTimeoutMs;
-  connection.SetSettings(settings);
+  return settings;
+}
+
+bool TDM::CheckConnection(db::Connection& connection, const QString& server,
+                          const QString& database, qint16 authentication, const QString& user,
+                          const QString& password)
+{
+  if (server.isEmpty() || database.isEmpty())
+    return false;
+  connection.Close();
+  connection.SetSettings(CheckSettings(server, database, authentication, user, password));
   const Status opened = connection.Open();
   if (!opened) {
     EventLog::Instance().Write(

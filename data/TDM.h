@@ -46,6 +46,12 @@ public:
   bool Check_Server(const QString& ServerName, const QString& DbName, qint16 Authentication);
   bool Check_Server2(const QString& ServerName, const QString& DbName, qint16 Authentication);
 
+  // The settings Check_Server and Check_Server2 open their connection with: the login only for
+  // Authentication 0, the main thread's bounded connect and statement timeouts.
+  static db::ConnectionSettings CheckSettings(const QString& ServerName, const QString& DbName,
+                                              qint16 Authentication, const QString& User,
+                                              const QString& Password);
+
   // After every real connect of either connection: the start time into the settings file, then
   // the client registration id read on the main connection. An error fails that connect.
   void MSConnectionAfterConnect(db::Connection& Sender);

@@ -199,17 +199,24 @@ int TSettingsIni::ReadInteger(const QString& section, const QString& key, int de
 
 Status TSettingsIni::WriteString(const QString& section, const QString& key, const QString& value)
 {
-  if (value.contains(u'\n') || value.contains(u'\r') || value.contains(QChar(0)))
-    return Status::Error(u"[%1] %2 not written: the value holds a line break"_s.arg(section, key));
+  return WriteStored(section, {{key, value}});
+}
+
+Status TSettingsIni::WriteStored(const QString& section, const std::vector<Key>& keys)
+{
+  for (const Key& entry : keys)
+    if (entry.Value.contains(u'\n') || entry.Value.contains(u'\r') || entry.Value.contains(QChar(0)))
+      return Status::Error(
+          u"[%1] %2 not written: the value holds a line break"_s.arg(section, entry.Name));
   Refresh();
   if (FBroken)
     return Status::Error(
         u"[%1] %2 not written: settings file \"%3\" could not be read at start"_s.arg(
-            section, key, FFileName));
+            section, keys.empty() ? QString() : keys.front().Name, FFileName));
   CSimpleIniA& ini = FData->Ini;
-  const QByteArray s = Utf8(section), k = Utf8(key), v = Utf8(value);
+  const QByteArray s = Utf8(section);
 
-  // The old raw values of the key and of the section's password, to keep memory as the file is
+  // The old raw values of the keys and of the section's passwords, to keep memory as the file is
   // when the save fails.
   struct Saved
   {
@@ -225,11 +232,14 @@ Status TSettingsIni::WriteString(const QString& section, const QString& key, con
   };
 
   bool changed = false;
-  // A key whose value reads the same is left as its bytes are (a Windows-1252 value stays so).
-  bool utf8 = true;
-  if (const char* old = remember(k); !old || DecodeValue(old, utf8) != value) {
-    ini.SetValue(s.constData(), k.constData(), v.constData());
-    changed = true;
+  for (const Key& entry : keys) {
+    const QByteArray k = Utf8(entry.Name), v = Utf8(entry.Value);
+    // A key whose value reads the same is left as its bytes are (a Windows-1252 value stays so).
+    bool utf8 = true;
+    if (const char* old = remember(k); !old || DecodeValue(old, utf8) != entry.Value) {
+      ini.SetValue(s.constData(), k.constData(), v.constData());
+      changed = true;
+    }
   }
   if (SealPlainPasswords(s, remember))
     changed = true;
@@ -322,4 +332,30 @@ Status TSettingsIni::WriteProtected(const QString& section, const QString& key,
   if (!sealed)
     return Status::Error(u"[%1] %2 not written: %3"_s.arg(section, key, sealed.Message()));
   return WriteString(section, key, stored);
+}
+
+Status TSettingsIni::WriteSection(const QString& section, const std::vector<Key>& keys)
+{
+  std::vector<Key> stored;
+  stored.reserve(keys.size());
+  for (const Key& entry : keys) {
+    if (!IsProtectedKey(Utf8(entry.Name).constData()) || entry.Value.isEmpty()) {
+      stored.push_back(entry);
+      continue;
+    }
+    // A password that reads as the stored one keeps its sealed bytes.
+    const QString old = ReadString(section, entry.Name, QString());
+    if (MachineKey::IsProtected(old) && ReadProtected(section, entry.Name) == entry.Value) {
+      stored.push_back({entry.Name, old});
+      continue;
+    }
+    QString sealed;
+    const Status protectedValue =
+        FKey ? FKey->Protect(entry.Value, sealed) : Status::Error(u"no machine key"_s);
+    if (!protectedValue)
+      return Status::Error(
+          u"[%1] %2 not written: %3"_s.arg(section, entry.Name, protectedValue.Message()));
+    stored.push_back({entry.Name, sealed});
+  }
+  return WriteStored(section, stored);
 }

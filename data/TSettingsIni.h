@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 #include <sys/types.h>
 
 
@@ -61,6 +62,17 @@ public:
   QString ReadProtected(const QString& section, const QString& key) const;
   Status WriteProtected(const QString& section, const QString& key, const QString& value);
 
+  // Several keys of one section in one save: the "Password" keys are stored protected, the
+  // others as they are. Refused as a whole (nothing written, memory unchanged) when a value holds
+  // a line break or NUL, when a value cannot be protected, or when the file could not be read at
+  // start; a failed save leaves memory as the file is.
+  struct Key
+  {
+    QString Name;
+    QString Value;
+  };
+  Status WriteSection(const QString& section, const std::vector<Key>& keys);
+
   // True once the file was found unreadable or not a settings file.
   bool IsBroken() const { return FBroken; }
 
@@ -77,6 +89,8 @@ private:
   struct Data;
 
   void Refresh() const;
+  // Writes the keys' stored forms (already sealed where protected) in one save.
+  Status WriteStored(const QString& section, const std::vector<Key>& keys);
   // Seals the section's plain passwords in memory; remember(key) is called before a key changes.
   bool SealPlainPasswords(const QByteArray& section,
                           const std::function<const char*(const QByteArray&)>& remember);

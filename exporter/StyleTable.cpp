@@ -2,6 +2,9 @@
 
 #include "exporter/styles/TPriceListXMLStyle1.h"
 #include "exporter/styles/TPriceListXMLStyle2.h"
+#include "exporter/styles/TPriceListXMLStyle10.h"
+#include "exporter/styles/TPriceListXMLStyle11.h"
+#include "exporter/styles/TPriceListXMLStyle8.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,14 +49,15 @@ TStyleLauncher Early(int style, WorkerFactory factory = {}, bool readsImageFolde
 }
 
 // The daily run of styles 8 and 9: at the PEB time (empty: midnight), into its folder.
-TStyleLauncher Daily(int style)
+TStyleLauncher Daily(int style, WorkerFactory factory = {})
 {
   return {.Variant = N,
           .Kind = TLaunchKind::lkDaily,
           .ClassName = u"TPriceListXMLStyle%1"_s.arg(style),
           .TimerName = u"TimerXMLStyle%1"_s.arg(style),
           .NeedsFolder = true,
-          .CopiesErrMail = true};
+          .CopiesErrMail = true,
+          .Factory = std::move(factory)};
 }
 
 TRunNowButton EarlyButton(QString caption, int waitsForStylesUpTo)
@@ -112,7 +116,7 @@ const std::vector<TStyle>& StyleTable()
       {.Style = 8,
        .GridName = u"G7"_s,
        .CopiesFields = true,
-       .Launchers = {Daily(8)},
+       .Launchers = {Daily(8, Make<TPriceListXMLStyle8>())},
        .Buttons = {NormalButton(u"G7"_s)}},
       {.Style = 9,
        .GridName = u"Corvid"_s,
@@ -125,18 +129,22 @@ const std::vector<TStyle>& StyleTable()
                       .Kind = TLaunchKind::lkPool10,
                       .ClassName = u"TPriceListXMLStyle10"_s,
                       .TimerName = u"TimerXMLStyle10"_s,
-                      .WarmUp = true}},
+                      .WarmUp = true,
+                      .Factory = Make<TPriceListXMLStyle10>(),
+                      .Planner = &TPriceListXMLStyle10::Planner}},
        .Buttons = {NormalButton(u"Hotel Sales"_s, /*clearsLog=*/true)}},
       {.Style = 11,
        .GridName = u"Cache Hotel Allotments"_s,
        .Launchers = {{.Variant = N,
                       .Kind = TLaunchKind::lkStyle11,
                       .ClassName = u"TPriceListXMLStyle11"_s,
-                      .TimerName = u"TimerXMLStyle11"_s},
+                      .TimerName = u"TimerXMLStyle11"_s,
+                      .Factory = Make<TPriceListXMLStyle11>()},
                      {.Variant = EB,
                       .Kind = TLaunchKind::lkDaily,
                       .ClassName = u"TPriceListXMLStyleEB11"_s,
-                      .TimerName = u"TimerXMLStyle11EB"_s}},
+                      .TimerName = u"TimerXMLStyle11EB"_s,
+                      .Factory = Make<TPriceListXMLStyleEB11>()}},
        .Buttons = {NormalButton(u"Cache Hotel Allotments"_s)}},
   };
   return table;

@@ -69,6 +69,11 @@ bool TMainForm::IsRunNowVisible(const QString& Caption) const
   return it != FButtons.end() && it->second;
 }
 
+bool TMainForm::IsRunNowEnabled(const QString& Caption) const
+{
+  return !(Caption == u"G7"_s && IsStyleRunning(8));
+}
+
 void TMainForm::FormShow()
 {
   if (DM && DM->SettingsIni)

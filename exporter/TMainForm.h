@@ -93,6 +93,9 @@ public:
   // Run-now buttons, by caption ("PEB TourIndex", "G7", ...).
   void RunNow(const QString& Caption) { FScheduler->RunNow(Caption); }
   bool IsRunNowVisible(const QString& Caption) const;
+  // Whether a shown button may be pressed: "G7" is off from its run's launch to its end
+  // (RunNowButtonsChanged tells both).
+  bool IsRunNowEnabled(const QString& Caption) const;
 
   // TDMHost.
   void SetCustomRecID(const QString& CustomRecID) override { FCustomRecID = CustomRecID; }

@@ -214,11 +214,14 @@ void TScheduler::StartWorker(int Style, const Launcher& launcher, const TWorkerC
   FSlots[launcher.ClassName] = std::make_unique<TWorkerThread>(
       launcher.ClassName, std::move(worker), [this, Style, variant] { RunEnded(Style, variant); },
       this);
+  // A button may depend on the run (the G7 button is off while its run is in progress).
+  Q_EMIT FForm.RunNowButtonsChanged();
 }
 
 void TScheduler::RunEnded(int Style, TRunVariant Variant)
 {
   FRunning[{Style, Variant}] = false;
+  Q_EMIT FForm.RunNowButtonsChanged();
   ApplyRowRulesOfStyle(Style);
   LaunchDueDaily();
 }

@@ -92,6 +92,8 @@ void RunHost(int argc, char** argv, const TWorkerRegistry& registry,
       },
       [&form] { form.ShutDownExport(); });
   service.DatabaseUp = [&form] { return form.IsStartupComplete() && !form.SQLChk(); };
+  if (window)
+    window->SetServiceRunning([&service] { return service.IsRunning(); });
 
   try {
     EndProcess(uniApplication.Run(service));
@@ -111,9 +113,8 @@ void RunHost(int argc, char** argv, const TWorkerRegistry& registry,
       EventLog::Instance().Write(EventType::etError, ExecutableFileName(), text);
     EndProcess(1);
   }
-  // Until the notification-area icon exists, the desktop program shows its window at start.
   if (window)
-    window->show();
+    window->ShowAtStart();
   if (afterStart)
     QTimer::singleShot(0, [&form, &afterStart] { afterStart(form); });
   uniApplication.ContinueRun([&form] { form.ShutDownExport(); });

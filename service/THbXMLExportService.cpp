@@ -26,6 +26,7 @@ bool THbXMLExportService::ServiceStart()
     SdNotify("READY=1\nSTATUS=Running");
   else
     SdNotify("STATUS=The initialisation failed");
+  FRunning = started;
   return started;
 }
 
@@ -34,6 +35,7 @@ void THbXMLExportService::ServiceStop()
   if (FStopping)
     return;
   FStopping = true;
+  FRunning = false;
   SdNotify("STOPPING=1\nSTATUS=Stopping");
   FTermination = std::thread([this] {
     try {

@@ -43,6 +43,8 @@ public:
   // that ends with the shutdown still running, asks systemd for more time. Emits Stopped once the
   // routine has ended. A second stop request while stopping changes nothing.
   void ServiceStop();
+  // True from READY=1 until the stop request (what the notification-area icon follows).
+  bool IsRunning() const { return FRunning; }
 
   // Length of one wait slice (tests shorten it).
   int SliceMs = WaitHintMs - 1000;
@@ -58,5 +60,6 @@ private:
   std::thread FTermination;
   std::atomic<bool> FTerminated{false};
   bool FStopping = false;
+  bool FRunning = false;
   QTimer FSlice;
 };

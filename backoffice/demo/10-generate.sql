@@ -27,7 +27,8 @@ language sql immutable as $$
                'catpackagency', 'catpackplan', 'cathotelchd', 'holpackplan', 'holpackser',
                'grpholpackdet', 'paseb', 'pasebper', 'pasebhot', 'catpricespo',
                'catpricespoval', 'catpricesposer', 'cathotelspo', 'airline', 'airport',
-               'flight', 'flightday', 'catxmlexp', 'catxmlexpdet', 'paramprice', 'paramsystem']
+               'flight', 'flightday', 'catxmlexp', 'catxmlexpdet', 'paramprice', 'paramsystem',
+               'hotelspo', 'spohoteldet', 'ohotelsalepricelog', 'cacheallothotel']
 $$;
 
 -- md5 over every generated table, each table's rows in the order of their text.
@@ -480,6 +481,9 @@ begin
   join CatPriceSPO s on s.PriceListNo = pa.CatPackID and pp.CheckIn between s.ResBegDate and s.ResEndDate
   where pa.Status = 1 and pp.Night is not null
     and demo.Hash(p_Seed, 'CatHotelSpo', pa.CatPackID || '/' || pp.RecNo, 1) % 7 = 0;
+
+  -- G7, hotel sales and the allotment cache.
+  perform demo.GenerateHotelSale(p_Seed, v_Base);
 
   -- Key sequences continue after the generated keys.
   perform setval(pg_get_serial_sequence('location', 'recid'), (select max(RecID) from Location));

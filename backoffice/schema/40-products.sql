@@ -6,7 +6,8 @@ create table Hotel (
   NameID      integer,
   Location    integer,                 -- the city (Location.RecID)
   Category    varchar(10),             -- HotelCat.Code
-  ChdCalcSale smallint default 0       -- child extras: 0 = groups 1 to 4, 1 = groups 4 to 1
+  ChdCalcSale smallint default 0,      -- child extras: 0 = groups 1 to 4, 1 = groups 4 to 1
+  HotelSaleChk smallint                -- 1 = the hotel takes part in hotel sales
 );
 create index Hotel_Code on Hotel (Code);
 

@@ -7,6 +7,8 @@
 -- price list the back office is rebuilding (its advisory lock in database :DBName) and packages
 -- sold through agencies only are skipped. The macros hold conditions on the package P, each
 -- ending in "and ".
+-- A run starts with its search: the session's look-up cache starts again.
+select pg_temp.ForgetLookups();
 with Busy as materialized (
   select b.CatPackID from pg_temp.BusyPackages(cast(:DBName as text)) b
 ),

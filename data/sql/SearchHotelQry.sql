@@ -5,6 +5,8 @@
 -- price list the back office is rebuilding (its advisory lock, granted in database :DBName).
 -- The macros hold conditions on the package P, each ending in "and "; the market, HbS and agency
 -- tests apply to new pairs only.
+-- A run starts with its search: the session's look-up cache starts again.
+select pg_temp.ForgetLookups();
 with Busy as materialized (
   select b.CatPackID from pg_temp.BusyPackages(cast(:DBName as text)) b
 ),

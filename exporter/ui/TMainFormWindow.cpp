@@ -4,8 +4,10 @@
 #include "applib/ExceptionGuard.h"
 #include "exporter/StyleTable.h"
 #include "exporter/TMainForm.h"
+#include "exporter/ui/TConSetForm.h"
 #include "exporter/ui/TJobGridDelegates.h"
 #include "exporter/ui/TJobGridModel.h"
+#include "exporter/ui/TTrayIcon.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -37,13 +39,29 @@ QStringList RunNowCaptions()
 void TMainFormWindow::TWindowInitUi::ConnectionFailed(TMainForm&)
 {
   ShowAppMessage(u"Connection error for general."_s, 2, 1);
-  // The connection settings dialog follows here once it exists.
+  FWindow.Connection_Setup(0);
 }
 
-TMainFormWindow::TMainFormWindow(TMainForm& form, QWidget* parent)
+void TMainFormWindow::SetupButClick()
+{
+  Connection_Setup(0);
+}
+
+void TMainFormWindow::Connection_Setup(qint16 DefPage)
+{
+  if (!FForm.DM || !FForm.DM->SettingsIni)
+    return;
+  TConSetForm dialog(*FForm.DM, *FForm.DM->SettingsIni, FForm, this);
+  dialog.SetPage(DefPage);
+  dialog.exec();
+}
+
+TMainFormWindow::TMainFormWindow(TMainForm& form, std::unique_ptr<TTrayIconBackend> trayBackend,
+                                 QWidget* parent)
     : QMainWindow(parent), FForm(form)
 {
   setWindowTitle(u"Harbora XML Export v 2.0.0.2"_s);
+  setWindowIcon(TTrayIcon::DefaultIcon());
   setFixedSize(992, 457 + 48);
   BuildToolBar();
   auto* pages = new QTabWidget(this);
@@ -56,17 +74,63 @@ TMainFormWindow::TMainFormWindow(TMainForm& form, QWidget* parent)
   connect(&FForm, &TMainForm::LogCleared, FMemo, &QPlainTextEdit::clear);
   connect(&FForm, &TMainForm::RunNowButtonsChanged, this, &TMainFormWindow::UpdateRunNowButtons);
   ApplyMode();
+
+  FTrayIcon = std::make_unique<TTrayIcon>(
+      this, trayBackend ? std::move(trayBackend) : std::make_unique<TQtTrayIconBackend>());
+  FTrayIcon->SetHint(u"Harbora XML Export"_s);
+  FTrayIcon->OnClick = [this] { GuardedCall([this] { TrayIconClick(); }); };
+  // Like an idle handler, the first check may run inside the initialisation's nested loops
+  // (its message boxes), where EnableTry still voids a click.
+  QTimer::singleShot(0, this, [this] { GuardedCall([this] { AppOnIdle(); }); });
+  FTrayCheck.setInterval(kTrayCheckMs);
+  connect(&FTrayCheck, &QTimer::timeout, this, [this] { GuardedCall([this] { AppOnIdle(); }); });
+  // The mode is known only once the service has (or has not) started, so the re-check runs in
+  // both; on the desktop it finds the icon on and changes nothing.
+  FTrayCheck.start();
 }
 
-TMainFormWindow::~TMainFormWindow() = default;
+// In service mode the icon is switched off before the window goes; a desktop process that ends
+// at once takes its icon along with its connection to the shell.
+TMainFormWindow::~TMainFormWindow()
+{
+  FTrayCheck.stop();
+  FTrayIcon.reset();
+}
+
+void TMainFormWindow::AppOnIdle()
+{
+  if (!FForm.FromService()) {
+    FTrayIcon->SetActive(true);
+    return;
+  }
+  FTrayIcon->SetActive(FServiceRunning && FServiceRunning() && FTrayIcon->IsAvailable());
+}
+
+void TMainFormWindow::ShowAtStart()
+{
+  if (!FForm.FromService() && !FTrayIcon->IsAvailable())
+    show();
+}
+
+void TMainFormWindow::TrayIconClick()
+{
+  if (!FForm.EnableTry())
+    return;
+  if (isVisible()) {
+    hide();
+    return;
+  }
+  show();
+  raise();
+  activateWindow();
+}
 
 void TMainFormWindow::BuildToolBar()
 {
   auto* toolBar = addToolBar(u"Tools"_s);
   toolBar->setMovable(false);
   FSetupButton = new QPushButton(u"Connection Settings"_s, toolBar);
-  // Opens the connection settings dialog, which this program does not have yet.
-  FSetupButton->setEnabled(false);
+  connect(FSetupButton, &QPushButton::clicked, this, [this] { GuardedCall([this] { SetupButClick(); }); });
   FCloseButton = new QPushButton(u"Turn Off"_s, toolBar);
   connect(FCloseButton, &QPushButton::clicked, this, [this] { GuardedCall([this] { AppCloseButClick(); }); });
   toolBar->addWidget(FSetupButton);
@@ -151,8 +215,10 @@ void TMainFormWindow::ApplyMode()
 
 void TMainFormWindow::UpdateRunNowButtons()
 {
-  for (auto& [caption, button] : FRunNow)
+  for (auto& [caption, button] : FRunNow) {
     button->setVisible(FForm.IsRunNowVisible(caption));
+    button->setEnabled(FForm.IsRunNowEnabled(caption));
+  }
 }
 
 QPushButton* TMainFormWindow::RunNowButton(const QString& caption) const

@@ -1,16 +1,21 @@
 #pragma once
 
 #include "exporter/InitUi.h"
+#include "exporter/ui/TTrayIconBackend.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
+#include <functional>
 #include <map>
+#include <memory>
 
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class TJobGridModel;
 class TMainForm;
+class TTrayIcon;
 
 // The main window over the core TMainForm: the job grid, the Save and run-now buttons mirroring
 // the core's state, and the log memo that the core's log lines feed. Its handlers call the core.
@@ -21,13 +26,20 @@ class TMainFormWindow : public QMainWindow
 public:
   static constexpr int kMemoLines = 10000;
 
-  explicit TMainFormWindow(TMainForm& form, QWidget* parent = nullptr);
+  // The notification-area icon uses trayBackend (QSystemTrayIcon's when none is given).
+  explicit TMainFormWindow(TMainForm& form, std::unique_ptr<TTrayIconBackend> trayBackend = {},
+                           QWidget* parent = nullptr);
   ~TMainFormWindow() override;
 
   // "Turn Off" (desktop mode: asks, then closes the program) or "Minimize" (service mode: hides
   // or shows the window).
   void AppCloseButClick();
   void XMLSaveButClick();
+  // "Connection Settings": the settings dialog on its first page.
+  void SetupButClick();
+  // Creates the settings dialog, selects page DefPage (0 SQL Server, 1 SMTP Options, 2 Invia
+  // Settings; others the first), runs it modally and destroys it. Nothing without a data module.
+  void Connection_Setup(qint16 DefPage);
 
   QTableView* Grid() const { return FGrid; }
   TJobGridModel* GridModel() const { return FModel; }
@@ -35,6 +47,20 @@ public:
   QPushButton* CloseButton() const { return FCloseButton; }
   QPushButton* SetupButton() const { return FSetupButton; }
   QPushButton* RunNowButton(const QString& caption) const;
+
+  // The notification-area icon: Hint "Harbora XML Export", the program's icon; a click shows or
+  // hides the window once the initialisation allows it.
+  TTrayIcon& TrayIcon() const { return *FTrayIcon; }
+  void TrayIconClick();
+  // Switches the icon on: at once on the desktop; in service mode while the service runs and a
+  // notification area is there (checked again every kTrayCheckMs, since Qt signals no new one).
+  void AppOnIdle();
+  static constexpr int kTrayCheckMs = 5000;
+  // After the initialisation: the desktop program shows its window only when there is no
+  // notification area to return it from; in service mode it stays hidden.
+  void ShowAtStart();
+  // Whether the service runs (service mode); the host sets it.
+  void SetServiceRunning(std::function<bool()> running) { FServiceRunning = std::move(running); }
 
   // What a failed first connection check does with a display: the message, then the
   // connection settings dialog.
@@ -49,7 +75,11 @@ private:
   class TWindowInitUi : public InitUi
   {
   public:
+    explicit TWindowInitUi(TMainFormWindow& window) : FWindow(window) {}
     void ConnectionFailed(TMainForm& form) override;
+
+  private:
+    TMainFormWindow& FWindow;
   };
 
   void BuildToolBar();
@@ -67,6 +97,9 @@ private:
   QPushButton* FCloseButton = nullptr;
   QPushButton* FSetupButton = nullptr;
   std::map<QString, QPushButton*> FRunNow;
-  TWindowInitUi FInitUi;
+  TWindowInitUi FInitUi{*this};
   bool FClosing = false;
+  std::unique_ptr<TTrayIcon> FTrayIcon;
+  std::function<bool()> FServiceRunning;
+  QTimer FTrayCheck;
 };

@@ -1,6 +1,7 @@
 #include "applib/MailMessage.h"
 #include "applib/SendMail.h"
 #include "tests/applib/SmtpSink.h"
+#include "tests/support/SilentPeer.h"
 #include "tests/support/TempFolder.h"
 
 #include <QCryptographicHash>
@@ -41,36 +42,10 @@ QStringList Strings(const QJsonValue& value)
   return list;
 }
 
-// A socket that listens on 127.0.0.1 and never accepts: connecting succeeds, nothing answers.
-class SilentPeer
-{
-public:
-  SilentPeer()
-  {
-    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(FSocket, 8) != 0 ||
-        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("cannot listen");
-    FPort = ntohs(address.sin_port);
-  }
-  ~SilentPeer() { ::close(FSocket); }
-  int Port() const { return FPort; }
-
-private:
-  int FSocket = -1;
-  int FPort = 0;
-};
-
 // A port on which nothing listens (bound once, then released).
 int UnusedPort()
 {
-  SilentPeer peer;
-  return peer.Port();
+  return SilentPeer::UnusedPort();
 }
 
 }  // namespace

@@ -81,3 +81,27 @@ TEST_F(GenerateTest, TheChecksumCoversThePresentationsAndTheRunRepeats)
   EXPECT_TRUE(output.contains(u"checksum "_s + before)) << output.toStdString();
   EXPECT_EQ(Db().Scalar(u"select demo.checksum()"_s), before);
 }
+
+TEST_F(GenerateTest, HotelSalesAndTheAllotmentCacheGetEveryKindOfRow)
+{
+  struct Case
+  {
+    const char* What;
+    QString Sql;
+  } cases[] = {
+      {"sale hotels with two or three season markets",
+       u"select count(distinct n) from (select count(*) as n from HotelSeasonV s join Hotel h on "
+       "h.Code = s.Hotel where h.HotelSaleChk = 1 group by h.Code) x where n in (2, 3)"_s},
+      {"hotels not on sale", u"select count(*) from Hotel where HotelSaleChk = 0"_s},
+      {"seasons in hotel sales", u"select count(*) from HotelSeason where HotelSaleChk = 1"_s},
+      {"seasons with HotelSaleChk NULL", u"select count(*) from HotelSeason where HotelSaleChk is null"_s},
+      {"offers of sale hotels", u"select count(*) from HotelSpo"_s},
+      {"ready and not ready offer details",
+       u"select count(distinct Ready) - 1 from SpoHotelDet"_s},
+      {"marks 1, 0 and NULL", u"select count(distinct coalesce(Rebuild, -1)) - 2 from CacheAllotHotel"_s},
+      {"a hotel marked twice",
+       u"select count(*) from (select Hotel from CacheAllotHotel group by Hotel having count(*) > 1) x"_s},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(Db().Scalar(c.Sql), u"0"_s) << c.What;
+}

@@ -326,3 +326,36 @@ TEST(MachineKey, AKeyFileOthersCanReadIsReportedOnceAndTightened)
   ASSERT_TRUE(again.Unprotect(sealed, plain));
   EXPECT_EQ(log.Count(u"can be read by other users"_s), 1);
 }
+
+TEST_F(TSettingsIniTest, WriteSectionSavesAllKeysAtOnceOrNone)
+{
+  FHome.Write(u"HbDataProvider.INI"_s, "[DB Settings]\nServerName=old\nPassword=legacy\n");
+  FaultyFiles files;
+  auto ini = Open(files);
+  ASSERT_TRUE(ini->WriteSection(u"DB Settings"_s, {{u"ServerName"_s, u"db1"_s},
+                                                   {u"DataBaseName"_s, u"harbora"_s},
+                                                   {u"Authentication"_s, u"0"_s},
+                                                   {u"UserName"_s, u"conset_login"_s},
+                                                   {u"Password"_s, u"pw-1"_s}}));
+  EXPECT_EQ(files.Renames, 1);  // one save for the whole section
+  const QByteArray saved = FileBytes();
+  EXPECT_FALSE(saved.contains("pw-1")) << saved.constData();
+  EXPECT_TRUE(saved.contains("DataBaseName=harbora\n")) << saved.constData();
+  EXPECT_EQ(ini->ReadProtected(u"DB Settings"_s, u"Password"_s), u"pw-1"_s);
+
+  // The same values again: nothing to save, the sealed password keeps its bytes.
+  ASSERT_TRUE(ini->WriteSection(u"DB Settings"_s, {{u"ServerName"_s, u"db1"_s},
+                                                   {u"Password"_s, u"pw-1"_s}}));
+  EXPECT_EQ(files.Renames, 1);
+  EXPECT_EQ(FileBytes(), saved);
+
+  // A line break in any value, or a failed save, writes none of the keys and memory stays as
+  // the file is.
+  const std::vector<TSettingsIni::Key> withBreak{{u"ServerName"_s, u"db2"_s},
+                                                 {u"UserName"_s, u"a\n[Other]\nx=1"_s}};
+  EXPECT_FALSE(ini->WriteSection(u"DB Settings"_s, withBreak));
+  files.Fail = FaultyFiles::rename;
+  EXPECT_FALSE(ini->WriteSection(u"DB Settings"_s, {{u"ServerName"_s, u"db3"_s}}));
+  EXPECT_EQ(FileBytes(), saved);
+  EXPECT_EQ(ini->ReadString(u"DB Settings"_s, u"ServerName"_s, QString()), u"db1"_s);
+}

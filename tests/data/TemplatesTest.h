@@ -23,24 +23,28 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 // Shared by the tests of the export templates: a connection to the suite's own back office whose
-// clock (hbxmlexport.now) stands at 2030-01-15 10:00:00, again after every reconnect, and the
-// fixture files under tests/data/<folder> (tourindex unless told). Derive as class FooTest : public TemplateTest<FooTest>.
+// clock (hbxmlexport.now) stands at the suite's time, again after every reconnect, and the
+// suite's fixture files under tests/data/<folder>. Derive as
+//   class FooTest : public TemplateTest<FooTest>
+// A suite may declare its own static constexpr const char* kClock ("yyyy-MM-dd hh:mm:ss") and
+// kFixtures (the folder); without them the clock stands at 2030-01-15 10:00:00 and the fixtures
+// are those of the TourIndex templates.
 namespace templates_test {
 
 inline constexpr const char* kClock = "2030-01-15 10:00:00";
+inline constexpr const char* kFixtures = "tourindex";
 
-inline QString FixturePath(const QString& file,
-                           const QString& folder = QStringLiteral("tourindex"))
+inline QString FixturePath(const QString& folder, const QString& file)
 {
   return QStringLiteral(HB_SOURCE_DIR "/tests/data/") + folder + u'/' + file;
 }
 
-inline QByteArray ReadFixture(const QString& file,
-                              const QString& folder = QStringLiteral("tourindex"))
+inline QByteArray ReadFixture(const QString& folder, const QString& file)
 {
-  QFile f(FixturePath(file, folder));
+  QFile f(FixturePath(folder, file));
   if (!f.open(QIODevice::ReadOnly))
-    throw std::runtime_error("cannot read fixture " + file.toStdString());
+    throw std::runtime_error("cannot read fixture " + folder.toStdString() + "/" +
+                             file.toStdString());
   return f.readAll();
 }
 
@@ -52,7 +56,7 @@ std::string Indented(const QByteArray& document);
 // the document). A mismatch writes <name>.actual.xml into the build folder and reports the first
 // differing offset with 60 bytes of context and both documents indented.
 ::testing::AssertionResult SameDocument(const QString& name, const QByteArray& actual,
-                                        const QString& folder = QStringLiteral("tourindex"));
+                                        const QString& folder = QString::fromLatin1(kFixtures));
 
 // Whether pugixml parses the document.
 bool Parses(const QByteArray& document, std::string* error = nullptr);
@@ -67,23 +71,36 @@ protected:
   {
     UseEmbeddedSessionScripts();
     FConnection.SetSettings(this->Db().Settings());
-    FConnection.SetAfterConnect([](db::Connection& connection) {
-      db::Statement clock(connection, QStringLiteral("set hbxmlexport.now = '%1'")
-                                          .arg(QString::fromLatin1(templates_test::kClock)));
-      clock.Execute();
+    FConnection.SetAfterConnect([clock = Clock()](db::Connection& connection) {
+      db::Statement(connection, QStringLiteral("set hbxmlexport.now = '%1'").arg(clock)).Execute();
     });
     ASSERT_TRUE(FConnection.Open());
   }
 
-  // Runs a fixture file (tests/data/<folder>/<file>) on the suite's database.
-  void Load(const QString& file, const QString& folder = QStringLiteral("tourindex"))
+  // The suite's clock and fixture folder.
+  static QString Clock()
   {
-    this->Db().Exec(QString::fromUtf8(templates_test::ReadFixture(file, folder)));
+    if constexpr (requires { Suite::kClock; })
+      return QString::fromLatin1(Suite::kClock);
+    else
+      return QString::fromLatin1(templates_test::kClock);
+  }
+  static QString Fixtures()
+  {
+    if constexpr (requires { Suite::kFixtures; })
+      return QString::fromLatin1(Suite::kFixtures);
+    else
+      return QString::fromLatin1(templates_test::kFixtures);
+  }
+
+  // Runs a fixture file (tests/data/<the suite's folder>/<file>) on the suite's database.
+  void Load(const QString& file)
+  {
+    this->Db().Exec(QString::fromUtf8(templates_test::ReadFixture(Fixtures(), file)));
   }
   // Empties every back-office table that the fixtures fill (and clears the market settings
   // they change), then loads the files in order.
-  void Reload(std::initializer_list<QString> files,
-              const QString& folder = QStringLiteral("tourindex"))
+  void Reload(std::initializer_list<QString> files)
   {
     this->Db().Exec(QStringLiteral(
         "truncate Location, LocalName, CurRate, Room, RoomAccom, Board, GrpRoom, GrpRoomDet, "
@@ -96,7 +113,7 @@ protected:
         "update ParamSystem set HbQM_XMLMaxAdl = null, HbQM_XMLMaxChd = null, "
         "HbQM_XMLMaxNight = null"));
     for (const QString& file : files)
-      Load(file, folder);
+      Load(file);
   }
   void Exec(const QString& sql) { this->Db().Exec(sql); }
   QString Scalar(const QString& sql) { return this->Db().Scalar(sql); }

@@ -152,3 +152,24 @@ TEST_F(BackOfficeFunctionsTest, TheClockIsTheSettingWhenSetElseTheServersTime)
         << reset.toStdString();
   }
 }
+
+// A suite that declares its own clock gets it on every connection of its fixture, again after a
+// reconnect.
+class OwnClockTest : public TemplateTest<OwnClockTest>
+{
+public:
+  static constexpr const char* kClock = "2031-02-03 04:05:06";
+};
+
+TEST_F(OwnClockTest, TheFixtureSetsTheSuitesClock)
+{
+  db::Query q(FConnection, u"-- session: Common\nselect pg_temp.HbNow() as now"_s);
+  q.SetRepeatOnConnectionLoss(true);  // reads only
+  q.Open();
+  EXPECT_EQ(q.FieldByName(u"now").AsDateTime(), QDateTime(QDate(2031, 2, 3), QTime(4, 5, 6)));
+  const int pid = FConnection.BackendPid();
+  Exec(u"select pg_terminate_backend(%1)"_s.arg(pid));
+  q.Open();
+  EXPECT_NE(FConnection.BackendPid(), pid);
+  EXPECT_EQ(q.FieldByName(u"now").AsDateTime(), QDateTime(QDate(2031, 2, 3), QTime(4, 5, 6)));
+}

@@ -18,8 +18,6 @@ using templates_test::SameDocument;
 
 namespace {
 
-const QString kFolder = u"merlinx"_s;
-
 struct Group
 {
   QString Hotel = u"ABC1"_s;
@@ -42,6 +40,9 @@ struct Priced
 
 class MerlinTemplatesTest : public TemplateTest<MerlinTemplatesTest>
 {
+public:
+  static constexpr const char* kFixtures = "merlinx";
+
 protected:
   // Runs MerlinQry as the worker does: hasEB and hasPrice in-out with the start values 0 and 1
   // (here 1 and 0, so that the template's own values show).
@@ -132,16 +133,16 @@ TEST_F(MerlinTemplatesTest, DocumentsFollowTheRules)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
-    Reload({u"base.sql"_s}, kFolder);
+    Reload({u"base.sql"_s});
     for (const QString& file : c.fixtures)
-      Load(file, kFolder);
+      Load(file);
     if (*c.change)
       Exec(QString::fromLatin1(c.change));
     Group group;
     group.LatestEB = c.latestEB;
     const Priced p = Price(group);
     EXPECT_TRUE(p.HasDocument);
-    EXPECT_TRUE(SameDocument(QString::fromLatin1(c.document), p.Document, kFolder));
+    EXPECT_TRUE(SameDocument(QString::fromLatin1(c.document), p.Document, Fixtures()));
     std::string error;
     EXPECT_TRUE(Parses(p.Document, &error)) << error;
     EXPECT_EQ(p.HasEB, c.hasEB);
@@ -172,7 +173,7 @@ TEST_F(MerlinTemplatesTest, AGroupWithoutLinesHasNoPrice)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Reload({u"base.sql"_s}, kFolder);
+    Reload({u"base.sql"_s});
     if (*c.change)
       Exec(QString::fromLatin1(c.change));
     Group group;
@@ -184,7 +185,7 @@ TEST_F(MerlinTemplatesTest, AGroupWithoutLinesHasNoPrice)
     EXPECT_EQ(p.HasEB, 0);
   }
   // The same macro lets a published package through.
-  Reload({u"base.sql"_s}, kFolder);
+  Reload({u"base.sql"_s});
   Exec(u"update CatalogPack set WebPub = 'Y', WebPubDate = '2030-01-01'"_s);
   Group group;
   group.Macro = u" and CP.WebPub='Y' and pg_temp.HbNow() >= CP.WebPubDate "_s;
@@ -195,7 +196,7 @@ TEST_F(MerlinTemplatesTest, AGroupWithoutLinesHasNoPrice)
 // package); with 1 the rule with the higher RecID wins first.
 TEST_F(MerlinTemplatesTest, LatestEBChoosesTheRule)
 {
-  Reload({u"base.sql"_s, u"earlybooking.sql"_s}, kFolder);
+  Reload({u"base.sql"_s, u"earlybooking.sql"_s});
   Exec(uR"(
     insert into PasEB (RecID, Market, OwnerMarket, Operator, OwnerOperator, HolPack, CrtDate)
       values (2, 'RU', 'RU', 'OP1', 'OP1', '', '2029-12-01');
@@ -263,7 +264,7 @@ TEST_F(MerlinTemplatesTest, GroupListShowsNewGroupsAndRequests)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Reload({u"base.sql"_s}, kFolder);
+    Reload({u"base.sql"_s});
     if (*c.change)
       Exec(QString::fromLatin1(c.change));
     EXPECT_EQ(Groups(2), c.style2);
@@ -274,7 +275,7 @@ TEST_F(MerlinTemplatesTest, GroupListShowsNewGroupsAndRequests)
 // The group macros narrow the new groups only; groups come ordered by their codes.
 TEST_F(MerlinTemplatesTest, GroupListMacrosAndOrder)
 {
-  Reload({u"base.sql"_s, u"markets.sql"_s}, kFolder);
+  Reload({u"base.sql"_s, u"markets.sql"_s});
   Exec(uR"(
     update CatalogPack set WebPub = 'Y', WebPubDate = '2030-01-01' where RecID = 2001;
     insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate,

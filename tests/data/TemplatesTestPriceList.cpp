@@ -103,6 +103,22 @@ protected:
     return names;
   }
 
+  // The tables of the session's temporary schema that hold rows, but for the look-up cache,
+  // which is the run's.
+  QStringList FilledTables()
+  {
+    QStringList filled;
+    for (const QString& table : SessionTables()) {
+      if (table == u"lookups"_s)
+        continue;
+      db::Query q(FConnection, u"select exists (select 1 from pg_temp.%1) as filled"_s.arg(table));
+      q.Open();
+      if (q.FieldByName(u"filled").AsBoolean())
+        filled << table;
+    }
+    return filled;
+  }
+
   std::unique_ptr<db::Statement> FQuery;
 };
 
@@ -202,16 +218,16 @@ TEST_F(PriceListTest, TheWindowLimitsTheCheckIns)
   };
   const QDateTime jun1(QDate(2030, 6, 1), QTime()), jun10(QDate(2030, 6, 10), QTime());
   const QDateTime jan1(QDate(2030, 1, 1), QTime()), today(QDate(2030, 1, 15), QTime());
-  const QStringList all{u"2030-01-15T00:00:00"_s, u"2030-05-31T00:00:00"_s, u"2030-06-01T00:00:00"_s,
-                        u"2030-06-10T00:00:00"_s, u"2030-06-11T00:00:00"_s};
+  const QStringList all{u"2030-01-15T00:00:00"_s, u"2030-05-31T00:00:00"_s,
+                        u"2030-06-01T00:00:00"_s, u"2030-06-10T00:00:00"_s,
+                        u"2030-06-11T00:00:00"_s};
   const Case cases[] = {
       {kNoWindow, kNoWindow, all},
       {std::nullopt, std::nullopt, all},
       {jun1, std::nullopt, all},
       {jun1, jun10, {u"2030-06-01T00:00:00"_s, u"2030-06-10T00:00:00"_s}},
       // Never a check-in before today, whatever the window.
-      {jan1, jun1,
-       {u"2030-01-15T00:00:00"_s, u"2030-05-31T00:00:00"_s, u"2030-06-01T00:00:00"_s}},
+      {jan1, jun1, {u"2030-01-15T00:00:00"_s, u"2030-05-31T00:00:00"_s, u"2030-06-01T00:00:00"_s}},
       // A window that ends today (before the clock's time of day) is that window.
       {kNoWindow, today, {u"2030-01-15T00:00:00"_s}},
       {std::nullopt, jun10, {}},
@@ -259,15 +275,21 @@ TEST_F(PriceListTest, NothingToPriceGivesNoDocumentAndDropsThePeriodRow)
   }
 }
 
-TEST_F(PriceListTest, NothingStaysOnTheSessionAndAFailureChangesNothing)
+TEST_F(PriceListTest, EveryCallLeavesTheWorkingTablesEmptyAndAFailureChangesNothing)
 {
-  Reload({u"base.sql"_s});
+  Reload({u"base.sql"_s, u"offers.sql"_s});
   Exec(
       uR"(insert into CatXMLExpDet (CatPackID, Hotel, StyleNo, CheckIn1, CheckIn2) values
              (12345, 'NOPE', 5, '2030-06-01', '2030-06-10'))"_s);
   BuildFlights(12345);
-  ASSERT_TRUE(Run({}).HasDocument);
-  EXPECT_EQ(SessionTables(), QStringList{u"flights"_s});
+  const Result first = Run({});
+  ASSERT_TRUE(first.HasDocument);
+  // The working tables live with the session (so that their statements keep their plans),
+  // empty between calls (the package has no flights).
+  const QStringList tables{u"candtbl"_s, u"ebtbl"_s,      u"flights"_s, u"hkbratetbl"_s,
+                           u"lookups"_s, u"plspohotel"_s, u"xxx"_s,     u"yyy"_s};
+  EXPECT_EQ(SessionTables(), tables);
+  EXPECT_EQ(FilledTables(), QStringList{});
 
   // Without the flights of the package the call fails before it changes anything.
   db::Statement(FConnection, u"drop table pg_temp.Flights"_s).Execute();
@@ -284,24 +306,26 @@ TEST_F(PriceListTest, NothingStaysOnTheSessionAndAFailureChangesNothing)
     }
   }
   EXPECT_EQ(Scalar(u"select count(*) from CatXMLExpDet"_s), u"1"_s);
-  EXPECT_EQ(SessionTables(), QStringList{});
+  EXPECT_EQ(FilledTables(), QStringList{});
 
-  // A failure half-way (a price too large for its column) leaves nothing behind either.
+  // A failure half-way (a price too large for its column, after the tables were filled)
+  // leaves them empty as well, and the next call sees nothing of it.
   BuildFlights(12345);
-  Exec(u"update CatPriceP set SaleAdl = 9999999999999999.99"_s);
+  Exec(u"update CatPriceP set SaleAdl = 9999999999999999.99 where RecNo = 3"_s);
   EXPECT_THROW(Run({}), db::EDatabaseError);
-  EXPECT_EQ(SessionTables(), QStringList{u"flights"_s});
+  EXPECT_EQ(FilledTables(), QStringList{});
   Exec(u"update CatPriceP set SaleAdl = 100"_s);
-  EXPECT_TRUE(Run({}).HasDocument);
-  EXPECT_EQ(SessionTables(), QStringList{u"flights"_s});
+  const Result again = Run({});
+  EXPECT_EQ(again.Document, first.Document);
+  EXPECT_EQ(FilledTables(), QStringList{});
 }
 
 TEST_F(PriceListTest, ALostSessionIsRebuiltAndGivesTheSameDocument)
 {
   Reload({u"base.sql"_s, u"flights.sql"_s, u"references.sql"_s});
   // The owner's hook rebuilds the clock and the package's flights in every new session.
-  FConnection.SetAfterConnect([this](db::Connection& connection) {
-    db::Statement(connection, u"set hbxmlexport.now = '2030-01-15 10:00:00'"_s).Execute();
+  FConnection.SetAfterConnect([clock = Clock()](db::Connection& connection) {
+    db::Statement(connection, u"set hbxmlexport.now = '%1'"_s.arg(clock)).Execute();
     db::Statement create(connection, SqlTemplate(u"TmpFlightQry"_s), u"TmpFlightQry"_s);
     create.Execute();
     db::Statement fill(connection, SqlTemplate(u"InsTmpFlight"_s), u"InsTmpFlight"_s);
@@ -320,4 +344,34 @@ TEST_F(PriceListTest, ALostSessionIsRebuiltAndGivesTheSameDocument)
   EXPECT_NE(FConnection.BackendPid(), pid);
   ASSERT_TRUE(second.HasDocument);
   EXPECT_EQ(second.Document, first.Document);
+}
+
+TEST_F(PriceListTest, NamesAreReadOncePerRunAndAfreshByTheNextRunsSearch)
+{
+  Reload({u"base.sql"_s, u"flights.sql"_s, u"references.sql"_s});
+  BuildFlights(12345);
+  const Result first = Run({});
+  ASSERT_TRUE(first.HasDocument);
+  ASSERT_TRUE(first.Document.contains("Name=\"&#x422;"));  // the Russian name of Turkey
+
+  // A name changed in the back office during a run: the run keeps the name it read.
+  Exec(u"update LocalName set Name = 'Turkey, renamed' where NameID = 102"_s);
+  BuildFlights(12345);
+  EXPECT_EQ(Run({}).Document, first.Document);
+
+  // Each search starts a run.
+  for (const QString& search : {u"SearchHotelQry"_s, u"SearchHotelEBQry"_s}) {
+    SCOPED_TRACE(search.toStdString());
+    const QString name = u"Turkey, seen by %1"_s.arg(search);
+    Exec(u"update LocalName set Name = '%1' where NameID = 102"_s.arg(name));
+    db::Query q(FConnection, SqlTemplate(search), search);
+    q.ParamByName(u"DBName").SetString(Db().Name());
+    q.ParamByName(u"StyleNo").SetSmallInt(1);
+    for (const char* macro : {"B2B", "B2C", "OnlyHotel", "HbS", "Market"})
+      q.SetMacro(QString::fromLatin1(macro), QString());
+    q.Open();
+    q.Close();
+    BuildFlights(12345);
+    EXPECT_TRUE(Run({}).Document.contains("Name=\"" + name.toUtf8() + "\""));
+  }
 }

@@ -31,7 +31,7 @@ bool Parses(const QByteArray& document, std::string* error)
 ::testing::AssertionResult SameDocument(const QString& name, const QByteArray& actual,
                                         const QString& folder)
 {
-  QByteArray expected = ReadFixture(name + QStringLiteral(".xml"), folder);
+  QByteArray expected = ReadFixture(folder, name + QStringLiteral(".xml"));
   if (expected.endsWith('\n'))
     expected.chop(1);
   if (actual == expected)

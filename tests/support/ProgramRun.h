@@ -33,6 +33,14 @@ public:
   }
 
   QProcessEnvironment& Environment() { return FEnvironment; }
+  // Runs the program on the X display (":N") with Qt's X11 platform. Without a session bus Qt
+  // finds no status-notifier host and uses an XEmbed tray.
+  void KeepDisplay(const QString& display)
+  {
+    FEnvironment.insert(QStringLiteral("DISPLAY"), display);
+    FEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    FEnvironment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  }
   // Another build of the program (the test build).
   void SetProgram(const QString& program) { FProgram = program; }
 

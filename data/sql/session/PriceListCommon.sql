@@ -74,3 +74,98 @@ language sql stable as $$
   where pa.CatPackID = p_CatPackID and pa.Hotel = p_Hotel
     and (pa.Status is null or pa.Status = 1)
 $$;
+
+-- Makes the session table pg_temp.Flights ready for the next package: created in a new session,
+-- else emptied. It stays, so that the statements that read it keep their plans; rows are
+-- deleted, and only when the dead rows of a long session pass about 1 MB is it truncated (which
+-- makes those statements plan again once).
+create or replace function pg_temp.EmptyFlights() returns void
+language plpgsql volatile as $$
+begin
+  if to_regclass('pg_temp.Flights') is null then
+    create temp table pg_temp.Flights (
+      Flight               varchar(10),
+      DepAir               varchar(5),
+      ArrAir               varchar(5),
+      DepCity              varchar(400),
+      ArrCity              varchar(400),
+      Date                 timestamp(0),
+      DepTime              varchar(8),
+      ArrTime              varchar(8),
+      AirLine              varchar(10),
+      AirLineName          varchar(400),
+      LatinAirLineName     varchar(30),
+      AirLineCarCode       varchar(3),
+      Airport              varchar(5),
+      AirPortName          varchar(400),
+      LatinAirPortName     varchar(30),
+      AirportCity          integer,
+      AirportCityCode      varchar(10),
+      AirportCityName      varchar(400),
+      AirportCityLatinName varchar(30),
+      Direction            varchar(10)
+    );
+    create index MyIndex on pg_temp.Flights (Flight, Date);
+  elsif pg_relation_size('pg_temp.Flights') > 1048576 then
+    truncate pg_temp.Flights;
+  else
+    delete from pg_temp.Flights;
+  end if;
+end
+$$;
+
+-- What the documents look up again and again in the back office (local names, the country of a
+-- location, a location's name), kept for the session: each is asked of the back office once, and
+-- the cache is emptied when a run starts (ForgetLookups, by the pair searches), so that a name
+-- changed during a long run is seen by the next run. Kind 1 local name (ID a name id, Code the
+-- language or market), 2 country (ID a location, the value its RecID), 3 location name.
+create temp table if not exists pg_temp.Lookups (
+  Kind smallint, ID integer, Code text, Value text,
+  primary key (Kind, ID, Code)
+);
+
+create or replace function pg_temp.Lookup(p_Kind smallint, p_ID integer, p_Code text)
+returns text
+language plpgsql volatile as $$
+declare
+  v_Value text;
+  v_Kept boolean := p_ID is not null and p_Code is not null;
+begin
+  if v_Kept then
+    select l.Value into v_Value from pg_temp.Lookups l
+    where l.Kind = p_Kind and l.ID = p_ID and l.Code = p_Code;
+    if found then
+      return v_Value;
+    end if;
+  end if;
+  v_Value := case p_Kind when 1 then dbo.FindLocalName(p_ID, p_Code)
+                         when 2 then dbo.GetCountry(p_ID)::text
+                         else dbo.ufn_GetLocationName(p_ID) end;
+  if v_Kept then
+    insert into pg_temp.Lookups values (p_Kind, p_ID, p_Code, v_Value);
+  end if;
+  return v_Value;
+end
+$$;
+
+-- dbo.FindLocalName, dbo.GetCountry and dbo.ufn_GetLocationName through the session's cache.
+create or replace function pg_temp.LocalName(p_NameID integer, p_Code text) returns text
+language sql volatile as $$
+  select pg_temp.Lookup(1::smallint, p_NameID, p_Code)
+$$;
+
+create or replace function pg_temp.Country(p_Location integer) returns integer
+language sql volatile as $$
+  select pg_temp.Lookup(2::smallint, p_Location, '')::integer
+$$;
+
+create or replace function pg_temp.LocationName(p_Location integer) returns text
+language sql volatile as $$
+  select pg_temp.Lookup(3::smallint, p_Location, '')
+$$;
+
+-- Empties the look-up cache; the pair searches call it, since every run starts with its search.
+create or replace function pg_temp.ForgetLookups() returns void
+language sql volatile as $$
+  delete from pg_temp.Lookups
+$$;

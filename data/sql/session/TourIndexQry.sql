@@ -24,20 +24,10 @@ language sql immutable as $$
               else pg_temp.OfferPct(p_Sale, p_SpoPer) end
 $$;
 
--- One child group of an occupancy label: "+1 Chd(2.00-11.99)" for p_Count children of the
--- group with caption p_Cap and ages p_Age1 to p_Age2 (a missing lower age is written as 0.00);
--- empty text when the group counts no child or has no upper age.
-create or replace function pg_temp.ChdLabel(p_Count integer, p_Cap text, p_Age1 numeric,
-                                            p_Age2 numeric)
-returns text
-language sql immutable as $$
-  select case when p_Count > 0 and p_Age2 > 0
-              then '+' || p_Count || ' ' || p_Cap || '(' || coalesce(p_Age1, 0.00)::text || '-'
-                   || p_Age2::text || ')'
-              else '' end
-$$;
-
--- Creates the working tables of one call: CandTbl (priced lines), EBTbl (early-booking rule
+-- Makes the working tables ready for a call: created once per session (when absent), they
+-- live with the session, so that the statements that read them keep their plans; their rows go
+-- at the end of each transaction, and a call finds them empty. No keys: the steps read them
+-- whole. CandTbl (priced lines, RecID numbering them in the call), EBTbl (early-booking rule
 -- lines), YYY (special-offer keys), PLSPOHotel (hotel offers), XXX (lines by occupancy: the
 -- working values of each price row that later steps read; what only the filling needs, such as
 -- the child rule's prices, the counted children and the line's own ages, stays in the query that
@@ -45,9 +35,18 @@ $$;
 create or replace function pg_temp.TourIndexTables() returns void
 language plpgsql volatile as $$
 begin
-  drop table if exists pg_temp.CandTbl;
-  create temp table pg_temp.CandTbl (
-    RecID integer generated always as identity primary key,
+  if to_regclass('pg_temp.HKBRateTbl') is not null then
+    -- Rows of a call in this transaction (a caller's own transaction around several calls).
+    delete from pg_temp.CandTbl;
+    delete from pg_temp.EBTbl;
+    delete from pg_temp.YYY;
+    delete from pg_temp.PLSPOHotel;
+    delete from pg_temp.XXX;
+    delete from pg_temp.HKBRateTbl;
+    return;
+  end if;
+  create temp table if not exists pg_temp.CandTbl (
+    RecID integer,
     PriceListNo integer, ARecNo integer, PRecNo integer,
     Hotel varchar(10), Room varchar(10), Accom varchar(10), Board varchar(10), Adl integer,
     CheckIn timestamp(0), Night integer, Cur varchar(10),
@@ -65,26 +64,23 @@ begin
     SaleBegDate timestamp(0), SaleEndDate timestamp(0),
     ResBegDate timestamp(0), ResEndDate timestamp(0),
     HotCat varchar(10), HotLocation integer, ChdCalcSale smallint
-  ) on commit drop;
-  drop table if exists pg_temp.EBTbl;
-  create temp table pg_temp.EBTbl (
-    ChoiceNo integer primary key,
+  ) on commit delete rows;
+  create temp table if not exists pg_temp.EBTbl (
+    ChoiceNo integer,
     RuleID integer, LineID integer,
     Room varchar(10), Board varchar(10), HolPack varchar(10), HolPackGrp varchar(10),
     CrtDate timestamp(0), SaleBegDate timestamp(0), SaleEndDate timestamp(0),
     ResBegDate timestamp(0), ResEndDate timestamp(0),
     MinDay integer, MaxDay integer, DoW varchar(7), PasEBPer numeric(5,2), CinAccom smallint
-  ) on commit drop;
-  drop table if exists pg_temp.YYY;
-  create temp table pg_temp.YYY (
+  ) on commit delete rows;
+  create temp table if not exists pg_temp.YYY (
     CheckIn timestamp(0), Night integer, Room varchar(10), Accom varchar(10),
     HotelCity integer, HotCat varchar(10), PLDepFlight varchar(10),
     SpoPer numeric(18,2), AdlVal numeric(18,2), ExtB1Val numeric(18,2), ExtB2Val numeric(18,2),
     ChdGrp1Val numeric(18,2), ChdGrp2Val numeric(18,2), ChdGrp3Val numeric(18,2),
     ChdGrp4Val numeric(18,2), PasEBValidFlight smallint, Found boolean
-  ) on commit drop;
-  drop table if exists pg_temp.PLSPOHotel;
-  create temp table pg_temp.PLSPOHotel (
+  ) on commit delete rows;
+  create temp table if not exists pg_temp.PLSPOHotel (
     RecID integer, SpoID integer, Hotel varchar(10), Room varchar(10), Accom varchar(10),
     Board varchar(10), CheckIn timestamp(0), Night integer, Adult integer,
     ChdAgeG1 integer, ChdAgeG2 integer, ChdAgeG3 integer, ChdAgeG4 integer,
@@ -92,10 +88,8 @@ begin
     EBed2 numeric(18,2), ChdG1 numeric(18,2), ChdG2 numeric(18,2), ChdG3 numeric(18,2),
     ChdG4 numeric(18,2), RegDate timestamp(0), Agency varchar(10), AgencyGrp varchar(10),
     SaleResource varchar(10), PasEBValid smallint
-  ) on commit drop;
-  drop table if exists pg_temp.XXX;
-  create temp table pg_temp.XXX (
-    RecID integer generated always as identity primary key,
+  ) on commit delete rows;
+  create temp table if not exists pg_temp.XXX (
     UKey text,
     PriceListNo integer, Package varchar(10), ARecNo integer, PRecNo integer, HAPRecID integer,
     Hotel varchar(10), Room varchar(10), Accom varchar(10), Board varchar(10), Adl integer,
@@ -123,34 +117,34 @@ begin
     HKB_AdlPrice numeric(18,2), HKB_SupPer numeric(18,2), HKB_EBOpt smallint,
     HKB_Cur varchar(10), HKB_Amount numeric(18,2),
     HotSaleAdl numeric(18,2), HotSaleExtBed1 numeric(18,2), HotSaleExtBed2 numeric(18,2)
-  ) on commit drop;
-  drop table if exists pg_temp.HKBRateTbl;
-  create temp table pg_temp.HKBRateTbl (
+  ) on commit delete rows;
+  create temp table if not exists pg_temp.HKBRateTbl (
     HKB_Cur varchar(10), Cur varchar(10), Market varchar(10), Rate numeric
-  ) on commit drop;
+  ) on commit delete rows;
 end
 $$;
 
 -- Fills CandTbl with the candidates: the active lines of hotel p_Hotel in package p_CatPackId
 -- from p_Today on inside the window p_Beg to p_End, of visible rooms and boards, within the
--- market's limits (a NULL limit passes all; a NULL capacity or stay passes none). Returns whether
--- there is one; then the columns that the later look-ups join on have their statistics (all
--- columns would cost more than the look-ups).
+-- market's limits (a NULL limit passes all; a NULL capacity or stay passes none). Returns their
+-- number.
 create or replace function pg_temp.TourIndexCandidates(
   p_CatPackId integer, p_Hotel text, p_Today timestamp, p_Beg timestamp, p_End timestamp,
   p_MaxAdl integer, p_MaxChd integer, p_MaxNight integer)
-returns boolean
+returns integer
 language plpgsql volatile as $$
+declare
+  v_Lines integer;
 begin
   insert into pg_temp.CandTbl (
-    PriceListNo, ARecNo, PRecNo, Hotel, Room, Accom, Board, Adl, CheckIn, Night, Cur,
+    RecID, PriceListNo, ARecNo, PRecNo, Hotel, Room, Accom, Board, Adl, CheckIn, Night, Cur,
     SaleAdl, SaleExtBed1, SaleExtBed2, SaleChdG1, SaleChdG2, SaleChdG3, SaleChdG4,
     ChdG1Age1, ChdG1Age2, ChdG2Age1, ChdG2Age2, ChdG3Age1, ChdG3Age2, ChdG4Age1, ChdG4Age2,
     HotelChdRecNo, HotSaleAdl, HotSaleExtBed1, HotSaleExtBed2, PLDepFlight,
     HolPack, Operator, Market, PasEBValid, PLSpoExists, FlightClass,
     SaleBegDate, SaleEndDate, ResBegDate, ResEndDate, HotCat, HotLocation, ChdCalcSale)
-  select P.RecID, pa.RecNo, pp.RecNo, pa.Hotel, pa.Room, pa.Accom, pa.Board, pa.Adl,
-         pp.CheckIn, pp.Night, pa.SaleCur,
+  select row_number() over (), P.RecID, pa.RecNo, pp.RecNo,
+         pa.Hotel, pa.Room, pa.Accom, pa.Board, pa.Adl, pp.CheckIn, pp.Night, pa.SaleCur,
          pp.SaleAdl, pp.SaleExtBed1, pp.SaleExtBed2,
          pp.SaleChdG1, pp.SaleChdG2, pp.SaleChdG3, pp.SaleChdG4,
          pp.ChdG1Age1, pp.ChdG1Age2, pp.ChdG2Age1, pp.ChdG2Age2,
@@ -173,14 +167,9 @@ begin
     and (hb.VisiblePL is null or hb.VisiblePL = 'Y') and (hb.VisibleXML is null or hb.VisibleXML = 1)
     and ha.MaxAdl <= coalesce(p_MaxAdl, ha.MaxAdl)
     and ha.MaxChd <= coalesce(p_MaxChd, ha.MaxChd)
-    and pp.Night <= coalesce(p_MaxNight, pp.Night)
-  order by pa.RecNo, pp.RecNo;
-  if not exists (select 1 from pg_temp.CandTbl) then
-    return false;
-  end if;
-  analyze pg_temp.CandTbl (RecID, Hotel, Room, Accom, Board, CheckIn, Night, PLDepFlight,
-                           PLSpoExists);
-  return true;
+    and pp.Night <= coalesce(p_MaxNight, pp.Night);
+  get diagnostics v_Lines = row_count;
+  return v_Lines;
 end
 $$;
 
@@ -220,7 +209,6 @@ begin
       and pe.SaleBegDate <= p_Today and p_Today <= pe.SaleEndDate
       and pe.ResEndDate >= p_Today;
 
-    analyze pg_temp.EBTbl;
 end
 $$;
 
@@ -310,7 +298,6 @@ begin
            b.KeyID is not null
     from Keys k
     left join Best b on b.KeyID = k.KeyID;
-    analyze pg_temp.YYY;
 
     insert into pg_temp.PLSPOHotel
     select hs.RecID, hs.SpoID, hs.Hotel, hs.Room, hs.Accom, hs.Board, hs.CheckIn, hs.Night,
@@ -325,13 +312,11 @@ begin
       and s.SaleBegDate <= p_Now and p_Now <= s.SaleEndDate
       and s.ResBegDate <= hs.CheckIn and hs.CheckIn <= s.ResEndDate
       and pg_temp.DayAllowed(s.ValDays, hs.CheckIn);
-    analyze pg_temp.PLSPOHotel;
 end
 $$;
 
--- Fills XXX: one row per candidate and occupancy (fewer than 10 adults), numbered in line and
--- occupancy order, with its label, child rule, kick-back rule, child extras, base price,
--- early-booking base and percentages, and the values of its special offers (p_HasRoom,
+-- Fills XXX: one row per candidate and occupancy (fewer than 10 adults), with its label, child
+-- rule, kick-back rule, child extras, base price, early-booking base and percentages, and the values of its special offers (p_HasRoom,
 -- p_HasAccom, p_EBFlightValid and p_EBHotelValid as TourIndexOffers found them). The rules that
 -- can apply (EBTbl, YYY, PLSPOHotel) are looked up once per line, the hotel offers once per
 -- occupancy.
@@ -399,8 +384,10 @@ begin
   ),
   EBFirst as materialized (
     -- The first rule line of the room and board (an empty code matches any) that holds the
-    -- line's check-in, stay and week day; it counts when its percentage is not 0.
+    -- line's check-in, stay and week day; it counts when its percentage is not 0. It carries
+    -- what the second line's choice reads of the candidate.
     select distinct on (c.RecID) c.RecID as CandID, e.LineID, e.PasEBPer, e.CinAccom,
+           c.CheckIn, c.Night, c.Room, c.Board, c.PasEBValid,
            c.CheckIn + (c.Night - 1) * interval '1 day' as LastNight,
            case when e.CinAccom = 0 then c.CheckIn + (c.Night - 1) * interval '1 day'
                 else least(e.ResEndDate, c.CheckIn + (c.Night - 1) * interval '1 day') end
@@ -425,13 +412,12 @@ begin
     -- first other such line that starts on the following day.
     select distinct on (f.CandID) f.CandID, e.PasEBPer
     from EBFirst f
-    join pg_temp.CandTbl c on c.RecID = f.CandID
     join EB2Days e on e.Day = f.ResEnd + interval '1 day' and e.LineID <> f.LineID
-    where f.PasEBPer <> 0 and c.PasEBValid = 'Y' and f.CinAccom = 1 and f.ResEnd < f.LastNight
-      and (coalesce(e.Room, '') = '' or e.Room = c.Room)
-      and (coalesce(e.Board, '') = '' or e.Board = c.Board)
-      and c.Night between coalesce(e.MinDay, 0) and coalesce(e.MaxDay, 999)
-      and pg_temp.DayAllowed(e.DoW, c.CheckIn)
+    where f.PasEBPer <> 0 and f.PasEBValid = 'Y' and f.CinAccom = 1 and f.ResEnd < f.LastNight
+      and (coalesce(e.Room, '') = '' or e.Room = f.Room)
+      and (coalesce(e.Board, '') = '' or e.Board = f.Board)
+      and f.Night between coalesce(e.MinDay, 0) and coalesce(e.MaxDay, 999)
+      and pg_temp.DayAllowed(e.DoW, f.CheckIn)
     order by f.CandID, e.ChoiceNo
   ),
   HotelOffer as materialized (
@@ -554,14 +540,21 @@ begin
          q.SaleBegDate, q.SaleEndDate, q.ResBegDate, q.ResEndDate, q.PLDepFlight,
          q.HotCat, p_HotelCountry, p_HotelCity, q.HotChd,
          q.Base, q.Base,
-         -- The occupancy label: "2 Adl+1 Chd(2.00-11.99)".
+         -- The occupancy label: "2 Adl+1 Chd(2.00-11.99)"; a group without a lower age shows
+         -- 0.00.
          case when q.HAdult > 0 then q.HAdult::text || ' ' || p_AdlCap else '' end
-         || pg_temp.ChdLabel(q.K1, p_ChdCap, q.ChdG1Age1, q.ChdG1Age2)
-         || pg_temp.ChdLabel(q.K2, p_ChdCap, q.ChdG2Age1, q.ChdG2Age2)
-         || pg_temp.ChdLabel(q.K3, p_ChdCap, q.ChdG3Age1, q.ChdG3Age2)
-         || pg_temp.ChdLabel(q.K4, p_ChdCap, q.ChdG4Age1, q.ChdG4Age2),
-         -- The early-booking base, whole units (stored as the integer part).
-         case when q.PasEBValid = 'Y' then
+         || case when q.K1 > 0 and q.ChdG1Age2 > 0 then '+' || q.K1 || ' ' || p_ChdCap || '('
+                      || coalesce(q.ChdG1Age1, 0.00) || '-' || q.ChdG1Age2 || ')' else '' end
+         || case when q.K2 > 0 and q.ChdG2Age2 > 0 then '+' || q.K2 || ' ' || p_ChdCap || '('
+                      || coalesce(q.ChdG2Age1, 0.00) || '-' || q.ChdG2Age2 || ')' else '' end
+         || case when q.K3 > 0 and q.ChdG3Age2 > 0 then '+' || q.K3 || ' ' || p_ChdCap || '('
+                      || coalesce(q.ChdG3Age1, 0.00) || '-' || q.ChdG3Age2 || ')' else '' end
+         || case when q.K4 > 0 and q.ChdG4Age2 > 0 then '+' || q.K4 || ' ' || p_ChdCap || '('
+                      || coalesce(q.ChdG4Age1, 0.00) || '-' || q.ChdG4Age2 || ')' else '' end,
+         -- The early-booking base, whole units (stored as the integer part). Asked of the back
+         -- office only for a row with a percentage: on any other row it changes nothing (the
+         -- offers, the kick-back and the discount use it only with a percentage).
+         case when q.PasEBValid = 'Y' and e1.PasEBPer <> 0 then
            trunc(dbo.ufn_GetEBAmountPL(q.PriceListNo, q.ARecNo, q.PRecNo, q.HAPRecID, q.Adl,
                                        q.ChdG1Age1, q.ChdG1Age2, q.ChdG2Age1, q.ChdG2Age2,
                                        q.ChdG3Age1, q.ChdG3Age2, q.ChdG4Age1, q.ChdG4Age2,
@@ -618,9 +611,7 @@ begin
     on y.CheckIn = q.CheckIn and y.Night = q.Night and y.PLDepFlight = q.PLDepFlight
    and y.Room = case when p_HasRoom then q.Room else '' end
    and y.Accom = case when p_HasAccom then q.Accom else '' end
-  left join HotelOffer ho on ho.CandID = q.RecID and ho.HAPRecID = q.HAPRecID
-  order by q.ARecNo, q.PRecNo, q.HAPRecID;
-  analyze pg_temp.XXX (RecID, HKB_Exists, PLSpoExists, PasEBPer, EBAmount);
+  left join HotelOffer ho on ho.CandID = q.RecID and ho.HAPRecID = q.HAPRecID;
 end
 $$;
 
@@ -750,11 +741,11 @@ end
 $$;
 
 -- The document of the rows of XXX: References (the package's departure city p_DepCity and
--- arrival city p_ArrCity, the hotel's city and country, names in market p_Market), then the price
--- rows. Free of the characters that XML 1.0 forbids.
+-- arrival city p_ArrCity with their countries, the hotel's city and country, names in market
+-- p_Market), then the price rows. Free of the characters that XML 1.0 forbids.
 create or replace function pg_temp.TourIndexDocument(
   p_Market text, p_HotelCountry integer, p_HotelCity integer, p_DepCity integer,
-  p_ArrCity integer)
+  p_ArrCity integer, p_DepCountry integer, p_ArrCountry integer)
 returns text
 language plpgsql volatile as $$
 declare
@@ -768,7 +759,7 @@ begin
     from pg_temp.XXX x
   ),
   Ordered as (
-    select x.RecID, x.UKey, x.Accomodation, x.SalePrice, x.PriceListNo, x.Package, x.FlightClass,
+    select x.UKey, x.Accomodation, x.SalePrice, x.PriceListNo, x.Package, x.FlightClass,
            x.SaleBegDate, x.SaleEndDate, x.ResBegDate, x.ResEndDate, x.Cur, x.Hotel,
            x.HotelCountry, x.HotelCity, x.Room, x.Accom, x.Board, x.C1A1, x.C1A2, x.C2A1,
            x.C2A2, x.C3A1, x.C3A2, x.C4A1, x.C4A2, x.CheckIn, x.Night,
@@ -780,7 +771,8 @@ begin
            row(x.CheckIn, x.Night) as DateKey,
            row_number() over (order by x.Hotel collate "C", x.Room collate "C",
                                        x.Accom collate "C", x.Board collate "C", x.CheckIn,
-                                       x.Night, x.HAdult, x.C4, x.C3, x.C2, x.C1, x.RecID) as n
+                                       x.Night, x.HAdult, x.C4, x.C3, x.C2, x.C1, x.ARecNo,
+                                       x.PRecNo, x.HAPRecID) as n
     from pg_temp.XXX x
   ),
   Marked as (
@@ -846,17 +838,17 @@ begin
   ),
   Grouped as (
     -- The rooms and the boards of the rows, each with its group (NULL when it has none).
-    select 8 as ListNo, 'Rooms' as List, r.Code, r.Name, dbo.FindLocalName(r.NameID, p_Market)
+    select 8 as ListNo, 'Rooms' as List, r.Code, r.Name, pg_temp.LocalName(r.NameID, p_Market)
              as LocalName,
-           g.Code as GrpCode, g.Name as GrpName, dbo.FindLocalName(g.NameID, p_Market)
+           g.Code as GrpCode, g.Name as GrpName, pg_temp.LocalName(g.NameID, p_Market)
              as GrpLocalName
     from (select distinct c.Room from Codes c) k
     join Room r on r.Code = k.Room
     left join GrpRoomDet d on d.Room = r.Code
     left join GrpRoom g on g.Code = d.GrpCode
     union all
-    select 10, 'Boards', b.Code, b.Name, dbo.FindLocalName(b.NameID, p_Market), g.Code, g.Name,
-           dbo.FindLocalName(g.NameID, p_Market)
+    select 10, 'Boards', b.Code, b.Name, pg_temp.LocalName(b.NameID, p_Market), g.Code, g.Name,
+           pg_temp.LocalName(g.NameID, p_Market)
     from (select distinct c.Board from Codes c) k
     join Board b on b.Code = k.Board
     left join GrpBoardDet d on d.Board = b.Code
@@ -867,14 +859,14 @@ begin
     -- which the document names the lists) and its place in the list.
     select 1 as ListNo, 'Countries' as List, row_number() over (order by l.RecID) as Ord,
            xmlelement(name "Country",
-             xmlattributes(l.RecID as "Country", dbo.FindLocalName(l.NameID, 'RU') as "Name",
+             xmlattributes(l.RecID as "Country", pg_temp.LocalName(l.NameID, 'RU') as "Name",
                            l.Name as "LatinName", l.Code as "Code")) as Item
     from Location l
-    where l.RecID in (p_HotelCountry, dbo.GetCountry(p_DepCity), dbo.GetCountry(p_ArrCity))
+    where l.RecID in (p_HotelCountry, p_DepCountry, p_ArrCountry)
     union all
     select 2, 'Cities', row_number() over (order by l.RecID),
            xmlelement(name "City",
-             xmlattributes(l.RecID as "City", dbo.FindLocalName(l.NameID, 'RU') as "Name",
+             xmlattributes(l.RecID as "City", pg_temp.LocalName(l.NameID, 'RU') as "Name",
                            l.Name as "LatinName", l.Code as "Code"))
     from Location l
     where l.RecID in (p_HotelCity, p_DepCity, p_ArrCity)
@@ -887,7 +879,7 @@ begin
     union all
     select 4, 'Hotels', row_number() over (order by h.Code collate "C", h.RecID),
            xmlelement(name "Hotel",
-             xmlattributes(h.Code as "Hotel", dbo.FindLocalName(h.NameID, p_Market) as "Name",
+             xmlattributes(h.Code as "Hotel", pg_temp.LocalName(h.NameID, p_Market) as "Name",
                            h.Name as "LatinName", k.HotelCountry as "Country",
                            k.HotelCity as "City", h.Category as "Category"))
     from (select distinct c.Hotel, c.HotelCountry, c.HotelCity from Codes c) k
@@ -950,7 +942,7 @@ begin
     union all
     select 9, 'Accommodations', row_number() over (order by a.Code collate "C"),
            xmlelement(name "Accommodation",
-             xmlattributes(a.Code as "Accom", dbo.FindLocalName(a.NameID, p_Market) as "Name",
+             xmlattributes(a.Code as "Accom", pg_temp.LocalName(a.NameID, p_Market) as "Name",
                            a.Name as "LatinName"))
     from (select distinct c.Accom from Codes c) k
     join RoomAccom a on a.Code = k.Accom
@@ -1013,6 +1005,8 @@ declare
   v_HasAccom boolean := false;
   v_EBFlightValid smallint := 1;
   v_EBHotelValid smallint := 1;
+  v_Lines integer;
+  v_Analyze boolean;
 begin
   -- The flights of the package must have been built on this connection; without them the call
   -- fails before it changes anything.
@@ -1042,8 +1036,9 @@ begin
   v_ChdCap := coalesce(v_ChdCap, 'Chd');
 
   perform pg_temp.TourIndexTables();
-  if not pg_temp.TourIndexCandidates(p_CatPackId, p_Hotel, v_Today, v_Beg, v_End, v_MaxAdl,
-                                     v_MaxChd, v_MaxNight) then
+  v_Lines := pg_temp.TourIndexCandidates(p_CatPackId, p_Hotel, v_Today, v_Beg, v_End, v_MaxAdl,
+                                         v_MaxChd, v_MaxNight);
+  if v_Lines = 0 then
     -- Nothing to price: the style-5 period row of exactly this window goes, no document.
     delete from CatXMLExpDet d
     where d.CatPackID = p_CatPackId and d.Hotel = p_Hotel and d.StyleNo = 5
@@ -1052,7 +1047,16 @@ begin
     return;
   end if;
 
-  select h.Location, dbo.GetCountry(h.Location) into v_HotelCity, v_HotelCountry
+  -- Statistics only where they can change a plan: small calls keep the plans the session has
+  -- (ANALYZE makes every statement that reads the table plan again), large ones without them
+  -- get plans that cost several times as much. Of the candidates, the columns that the look-ups
+  -- join on (all columns would cost more than the look-ups).
+  v_Analyze := v_Lines >= 100;
+  if v_Analyze then
+    analyze pg_temp.CandTbl (RecID, Hotel, Room, Accom, Board, CheckIn, Night, PLDepFlight,
+                             PLSpoExists);
+  end if;
+  select h.Location, pg_temp.Country(h.Location) into v_HotelCity, v_HotelCountry
   from Hotel h where h.Code = p_Hotel order by h.RecID limit 1;
 
   if p_WithEB = 1 then
@@ -1064,16 +1068,25 @@ begin
       into v_HasRoom, v_HasAccom, v_EBFlightValid, v_EBHotelValid
     from pg_temp.TourIndexOffers(p_CatPackId, p_Hotel, v_Now, v_Beg, v_End, v_HolPack) o;
   end if;
+  if v_Analyze then
+    analyze pg_temp.EBTbl;
+    analyze pg_temp.YYY;
+    analyze pg_temp.PLSPOHotel;
+  end if;
   perform pg_temp.TourIndexPriceRows(p_Hotel, v_Today, v_Market, v_HotelCountry, v_HotelCity,
                                      v_AdlCap, v_ChdCap, v_HasRoom, v_HasAccom,
                                      v_EBFlightValid, v_EBHotelValid);
+  if v_Analyze then
+    analyze pg_temp.XXX (HKB_Exists, PLSpoExists, PasEBPer, EBAmount);
+  end if;
   perform pg_temp.TourIndexApplyRules(v_Now);
 
   if exists (select 1 from pg_temp.XXX where PasEBPer > 0) then
     v_hasEB := 1;
   end if;
   return query select pg_temp.TourIndexDocument(v_Market, v_HotelCountry, v_HotelCity,
-                                                v_DepCity, v_ArrCity),
+                                                v_DepCity, v_ArrCity, pg_temp.Country(v_DepCity),
+                                                pg_temp.Country(v_ArrCity)),
                       v_hasEB;
 end
 $$;

@@ -125,7 +125,7 @@ TEST_F(TMainFormWindowTest, TurnOffAsksAndSaysNoByDefault)
   EventLogCapture log;
   Start(false);
   EXPECT_EQ(FWindow->CloseButton()->text(), u"Turn Off"_s);
-  EXPECT_FALSE(FWindow->SetupButton()->isEnabled());
+  EXPECT_TRUE(FWindow->SetupButton()->isEnabled());
   FWindow->close();  // a window-manager close asks the same question
   FWindow->CloseButton()->click();
   EXPECT_EQ(log.Count(u"Harbora XML Export will be shut down!\rAre you sure?"_s), 2) << log.Text();
