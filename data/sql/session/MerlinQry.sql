@@ -413,23 +413,10 @@ returns void
 language plpgsql volatile as $$
 begin
   insert into pg_temp.GroupEBTbl
-  select e.OwnerOperator, e.OwnerMarket, e.Operator, e.Market, h.Hotel, h.Room, h.Board,
-         e.HolPack, e.HolPackGrp, e.CrtDate, pe.SaleBegDate, pe.SaleEndDate, pe.ResBegDate,
-         pe.ResEndDate, pe.MinDay, pe.MaxDay, pe.DoW, pe.PasEBPer, e.RecID, pe.RecID,
-         pe.CinAccom
-  from PasEB e
-  join PasEBPer pe on pe.PasEBID = e.RecID
-  join PasEBHot h on h.PasEBID = e.RecID and h.Hotel = p_Hotel
-  where e.OwnerOperator = p_Operator and e.Operator = p_Operator
-    and e.OwnerMarket = p_Market and e.Market = p_Market
-    and (e.HolPack = p_HolPack
-         or exists (select 1 from GrpHolPackDet g
-                    where g.GrpType = 'P' and g.GrpCode = e.HolPackGrp and g.HolPack = p_HolPack)
-         or (coalesce(e.HolPack, '') = ''
-             and not exists (select 1 from GrpHolPackDet g
-                             where g.GrpType = 'P' and g.GrpCode = e.HolPackGrp)))
-    and pe.SaleBegDate <= p_Today and p_Today <= pe.SaleEndDate
-    and p_Today <= pe.ResEndDate;
+  select p_Operator, p_Market, p_Operator, p_Market, p_Hotel, r.Room, r.Board, r.HolPack,
+         r.HolPackGrp, r.CrtDate, r.SaleBegDate, r.SaleEndDate, r.ResBegDate, r.ResEndDate,
+         r.MinDay, r.MaxDay, r.DoW, r.PasEBPer, r.RuleID, r.LineID, r.CinAccom
+  from pg_temp.EBRuleLines(p_Hotel, p_HolPack, p_Market, p_Operator, p_Today) r;
   if not found then
     return;
   end if;
