@@ -5,10 +5,41 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+std::vector<std::pair<QString, QString>> GroupMacros(const RunSettings& s)
+{
+  // The early-booking run names the package's alias in the group list's conditions.
+  const QString alias = s.EarlyBooking ? u"P."_s : QString();
+  QString b2b, b2c, market, filter;
+  if (s.Fields.XMLB2B == 1) {
+    filter += u"CP.WebPub='Y' and pg_temp.HbNow() >= CP.WebPubDate "_s;
+    b2b = u"%1WebPub='Y' and pg_temp.HbNow() >= %1WebPubDate and "_s.arg(alias);
+  }
+  if (s.Fields.XMLB2C == 1) {
+    if (!filter.isEmpty())
+      filter += u" and "_s;
+    filter += u"CP.B2CPub=1 and pg_temp.HbNow() >= CP.B2CPubDate "_s;
+    b2c = u"%1B2CPub=1 and pg_temp.HbNow() >= %1B2CPubDate and "_s.arg(alias);
+  }
+  if (!s.Fields.XMLMarket.isEmpty()) {
+    if (!filter.isEmpty())
+      filter += u" and "_s;
+    market = MarketFilter(s.Fields.XMLMarket, true) + u" and "_s;
+    // The price list filters on the package's own market column.
+    filter += MarketFilter(s.Fields.XMLMarket, true, u"CP.Market"_s);
+  }
+  if (!filter.isEmpty())
+    filter.prepend(u" and "_s);
+  return {{u"B2B"_s, b2b}, {u"B2C"_s, b2c}, {u"Market"_s, market}, {u"MerlinMacro"_s, filter}};
+}
+
+}  // namespace
+
 std::vector<std::pair<QString, QString>> SearchMacros(const RunSettings& s, SearchVariant variant)
 {
-  if (variant != SearchVariant::PriceList)
-    return {};
+  if (variant == SearchVariant::Group)
+    return GroupMacros(s);
   return {
       {u"B2B"_s,
        s.Fields.XMLB2B == 1 ? u"WebPub='Y' and pg_temp.HbNow() >= WebPubDate and "_s : QString()},

@@ -16,6 +16,9 @@ class Command;
 // takes; a template receives the macros it names and ignores the rest.
 enum class SearchVariant {
   PriceList,  // SearchHotelQry / SearchHotelEBQry: B2B, B2C, OnlyHotel, Market, HbS
+  // MerlinNewQry: B2B, B2C, Market (conditions on the package P); and MerlinMacro, the price
+  // list's filter of its catalogue packages CP (" and " followed by the conditions, or empty).
+  Group,
 };
 
 // (name, text) of every macro of the variant. Pure; any thread.

@@ -1,6 +1,7 @@
 #include "exporter/StyleTable.h"
 
 #include "exporter/styles/TPriceListXMLStyle1.h"
+#include "exporter/styles/TPriceListXMLStyle2.h"
 #include "exporter/styles/TPriceListXMLStyle10.h"
 #include "exporter/styles/TPriceListXMLStyle11.h"
 #include "exporter/styles/TPriceListXMLStyle8.h"
@@ -87,7 +88,8 @@ const std::vector<TStyle>& StyleTable()
       {.Style = 2,
        .GridName = u"MerlinX"_s,
        .CopiesFields = true,
-       .Launchers = {Normal(2), Early(2)},
+       .Launchers = {Normal(2, Make<TPriceListXMLStyle2>()),
+                     Early(2, Make<TPriceListXMLStyleEB2>())},
        .Buttons = {EarlyButton(u"PEB Merlin"_s, 7)}},
       {.Style = 3,
        .GridName = u"Style 3"_s,

@@ -145,33 +145,39 @@ bool TXMLFileWorker::Publish(const QByteArray& document, const QString& prefix)
   }
 }
 
-bool TXMLFileWorker::Booked(int CatPackID, const QString& Hotel)
+bool TXMLFileWorker::Booked(const TBookingKey& key)
 {
+  // A market-keyed row is found by all six keys, a package-keyed one by package, hotel and style.
   db::Query check(Connection(),
                   u"select count(*) as n from CatXMLExp where CatPackID = :CatPackID and "
-                  "Hotel = :Hotel and StyleNo = :StyleNo and FileName = :FileName"_s,
+                  "Hotel = :Hotel and StyleNo = :StyleNo and FileName = :FileName "
+                  "and (cast(:Market as text) = '' or (HolPack = :HolPack and Market = :Market "
+                  "and Operator = :Operator))"_s,
                   u"CheckBooking"_s);
   check.SetRepeatOnConnectionLoss(true);  // reads only
-  check.ParamByName(u"CatPackID").SetInteger(CatPackID);
-  check.ParamByName(u"Hotel").SetString(Hotel);
+  check.ParamByName(u"CatPackID").SetInteger(key.CatPackID);
+  check.ParamByName(u"Hotel").SetString(key.Hotel);
   check.ParamByName(u"StyleNo").SetInteger(FFileStyle.StyleNo);
   check.ParamByName(u"FileName").SetString(XMLFileName);
+  check.ParamByName(u"HolPack").SetString(key.HolPack);
+  check.ParamByName(u"Market").SetString(key.Market);
+  check.ParamByName(u"Operator").SetString(key.Operator);
   check.Open();
   return check.FieldByName(u"n").AsInteger() > 0;
 }
 
-void TXMLFileWorker::Book(int CatPackID, const QString& Hotel, int& losses)
+void TXMLFileWorker::Book(const TBookingKey& key, int& losses)
 {
   // It writes: the layer reconnects but does not repeat it (no command repeats unless it asks).
   if (!FUpdCatXMLExp)
     FUpdCatXMLExp = &MakeCommand<db::Statement>(SqlTemplate(u"UpdCatXMLExp"_s), u"UpdCatXMLExp"_s);
   db::Statement& book = *FUpdCatXMLExp;
   for (;;) {
-    book.ParamByName(u"CatPackID").SetInteger(CatPackID);
-    book.ParamByName(u"Hotel").SetString(Hotel);
-    book.ParamByName(u"HolPack").SetString(QString());
-    book.ParamByName(u"Market").SetString(QString());
-    book.ParamByName(u"Operator").SetString(QString());
+    book.ParamByName(u"CatPackID").SetInteger(key.CatPackID);
+    book.ParamByName(u"Hotel").SetString(key.Hotel);
+    book.ParamByName(u"HolPack").SetString(key.HolPack);
+    book.ParamByName(u"Market").SetString(key.Market);
+    book.ParamByName(u"Operator").SetString(key.Operator);
     book.ParamByName(u"ExpDate").SetDateTime(Now());
     book.ParamByName(u"WithEB").SetInteger(WithEB ? 1 : 0);
     book.ParamByName(u"FileName").SetString(XMLFileName);
@@ -185,7 +191,7 @@ void TXMLFileWorker::Book(int CatPackID, const QString& Hotel, int& losses)
         throw;
       Lost(losses);
       // The commit may have happened with only its reply lost.
-      if (Booked(CatPackID, Hotel))
+      if (Booked(key))
         return;
     }
   }

@@ -77,16 +77,31 @@ protected:
   // raises with the reason when it cannot be published.
   bool Publish(const QByteArray& document, const QString& prefix);
 
-  // Books the last published file for (CatPackID, Hotel) through UpdCatXMLExp; a lost reply is
-  // checked against the table before the call is repeated.
-  void Book(int CatPackID, const QString& Hotel, int& losses);
+  // The key of a booking: package-keyed (CatPackID, Hotel; the codes empty) or market-keyed
+  // (CatPackID 0 with hotel, holiday package, market and operator).
+  struct TBookingKey
+  {
+    int CatPackID = 0;
+    QString Hotel;
+    QString HolPack;
+    QString Market;
+    QString Operator;
+  };
+
+  // Books the last published file under key through UpdCatXMLExp; a lost reply is checked
+  // against the table before the call is repeated.
+  void Book(const TBookingKey& key, int& losses);
+  void Book(int CatPackID, const QString& Hotel, int& losses) 
+  {
+    Book({CatPackID, Hotel, {}, {}, {}}, losses);
+  }
 
   const TXMLFileStyle FFileStyle;
 
 private:
   void RemoveStaleParts() const;
   void RowFailed(const QString& reason);
-  bool Booked(int CatPackID, const QString& Hotel);
+  bool Booked(const TBookingKey& key);
   void SendNotice();
 
   db::Statement* FUpdCatXMLExp = nullptr;  // made by the first booking of the run

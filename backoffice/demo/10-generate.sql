@@ -166,13 +166,14 @@ begin
   insert into HotelBoard (Hotel, Code, VisiblePL, VisibleXML)
   select h.Code, b.Code, b.PL, b.XML
   from Hotel h cross join (values ('BB', 'Y', 1), ('HB', null, null), ('AI', 'N', 1)) b (Code, PL, XML);
-  insert into HotelAccom (Hotel, Room, Code, MaxAdl, MaxChd)
+  -- The suite is hidden from the group price lists (VisiblePL 'N').
+  insert into HotelAccom (Hotel, Room, Code, MaxAdl, MaxChd, VisiblePL)
   select h.Code, 'R' || lpad(r::text, 2, '0'), (array['DBL', 'TRP', 'FAM'])[1 + (r - 1) % 3], 3,
-         2
+         2, case when r % 3 = 0 then 'Y' end
   from Hotel h cross join generate_series(1, p_Rooms) r
-  union all select h.Code, 'RHID', 'DBL', 2, 1 from Hotel h
-  union all select h.Code, 'RXML', 'DBL', 2, 1 from Hotel h
-  union all select h.Code, 'R01', 'SUI', 6, 2 from Hotel h;
+  union all select h.Code, 'RHID', 'DBL', 2, 1, 'Y' from Hotel h
+  union all select h.Code, 'RXML', 'DBL', 2, 1, null from Hotel h
+  union all select h.Code, 'R01', 'SUI', 6, 2, 'N' from Hotel h;
   -- Occupancies: the first p_Occupancies of a list of adults and children per group, then one
   -- of 10 adults.
   insert into HotelAccomPax (Hotel, Room, Accom, Adult, ChdAgeG1, ChdAgeG2, ChdAgeG3, ChdAgeG4)
@@ -275,7 +276,7 @@ begin
   insert into CatalogPack (RecID, HolPack, Market, TargetMarket, Operator, SaleBegDate,
                            SaleEndDate, BegDate, EndDate, Ready, WebPub, WebPubDate, B2CPub,
                            B2CPubDate, HbSearchPub, PackType, PasEBValid, PLSpoExists,
-                           FlightClass, DepCity, ArrCity)
+                           FlightClass, DepCity, ArrCity, SaleSPONo, EBValid, Direction, Category)
   select 1000 + p, 'HP' || lpad(p::text, 4, '0'), m.Market,
          case when p % 7 = 3 then case m.Market when 'DE' then 'AT' else 'DE' end else m.Market end,
          case when p % 5 = 4 then 'OP2' else 'OP1' end,
@@ -285,7 +286,9 @@ begin
          'Y', v_Base - interval '10 days', 1, v_Base - interval '10 days',
          case when p % 3 = 2 then 0 else 1 end, case when p % 2 = 0 then 'P' else 'H' end,
          case when p % 6 = 5 then 'N' else 'Y' end, case when p % 4 = 2 then 0 else 1 end,
-         case when p % 3 = 0 then 'BUS' else 'ECO' end, m.DepCity, 20
+         case when p % 3 = 0 then 'BUS' else 'ECO' end, m.DepCity, 20,
+         case when p % 4 = 1 then 100 + p end, case when p % 6 = 5 then 'N' else 'Y' end,
+         case when p % 2 = 0 then 'OUT' else 'RET' end, case when p % 3 = 0 then 'LUX' else 'STD' end
   from generate_series(1, p_Packages) p
   cross join lateral (select case when p % 2 = 1 then 'DE' else 'RU' end as Market,
                              case when p % 2 = 1 then 200 else 300 end as DepCity) m;
@@ -312,10 +315,11 @@ begin
   -- Price headers: each package sells up to three hotels; per hotel every room in BB and HB
   -- (Status 1), and the headers no price list shows: the hidden rooms, board AI, the suite,
   -- a header with Status NULL.
-  insert into CatPriceA (CatPackID, RecNo, Hotel, Room, Accom, Board, Adl, SaleCur, Status)
+  insert into CatPriceA (CatPackID, RecNo, Hotel, Room, Accom, Board, Adl, ExtBed, Chd, SaleCur,
+                         Status)
   select x.CatPackID, row_number() over (partition by x.CatPackID order by x.Hotel, x.Sort, x.Room,
                                                                               x.Accom, x.Board),
-         x.Hotel, x.Room, x.Accom, x.Board, 2, x.Cur, x.Status
+         x.Hotel, x.Room, x.Accom, x.Board, 2, 1, 2, x.Cur, x.Status
   from (
     select P.RecID as CatPackID, h.Code as Hotel, a.Room, a.Code as Accom, b.Code as Board,
            case when P.Market = 'DE' then 'EUR' else 'USD' end as Cur,
@@ -350,7 +354,8 @@ begin
                          SaleExtBed2, SaleChdG1, SaleChdG2, SaleChdG3, SaleChdG4, ChdG1Age1,
                          ChdG1Age2, ChdG2Age1, ChdG2Age2, ChdG3Age1, ChdG3Age2, ChdG4Age1,
                          ChdG4Age2, HotelChdRecNo, HotSaleAdl, HotSaleExtBed1, HotSaleExtBed2,
-                         DepFlight)
+                         DepFlight, SalePrice, EBSaleAdl, EBSaleExtBed1, EBSaleExtBed2,
+                         EBSaleChdG1, EBSaleChdG2, EBSaleChdG3, EBSaleChdG4)
   select l.CatPackID, l.RecNo, row_number() over (partition by l.CatPackID order by l.RecNo, l.d, l.n),
          l.CheckIn, l.Night, l.Adult,
          case when l.h % 4 = 0 then 0 else round(l.Adult * 0.7, 2) end,
@@ -361,7 +366,11 @@ begin
          1 + l.h % p_Rules,
          case when l.h % 5 = 0 then null else round(l.Adult * 0.8, 2) end,
          round(l.Adult * 0.5, 2), null,
-         case when l.h % 9 = 0 then null when l.Market = 'DE' then 'XQ100' else 'SU200' end
+         case when l.h % 9 = 0 then null when l.Market = 'DE' then 'XQ100' else 'SU200' end,
+         -- The base beds' price (two adults) and the back office's early-booking prices.
+         round(l.Adult * 2, 2), round(l.Adult * 0.9, 2), round(l.Adult * 0.63, 2),
+         round(l.Adult * 0.54, 2), round(l.Adult * 0.27, 2), round(l.Adult * 0.45, 2),
+         round(l.Adult * 0.72, 2), null
   from (
     select pa.CatPackID, pa.RecNo, P.Market, d, n,
            P.Market = 'RU' and pa.SaleCur = 'EUR' as Second,

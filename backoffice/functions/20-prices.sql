@@ -1,5 +1,21 @@
 -- Price functions of the back office used by the price-list templates.
 
+-- The sum of a child rule's prices of one age group at the positions p_First to
+-- p_First + p_Count - 1 (NULL prices as 0); 0 when the group counts no child or a position lies
+-- beyond the fourth.
+create or replace function dbo.ChdPositionSum(p_N1 numeric, p_N2 numeric, p_N3 numeric,
+                                              p_N4 numeric, p_First integer, p_Count integer)
+returns numeric
+language sql immutable as $$
+  select case
+    when p_Count <= 0 or p_First + p_Count - 1 > 4 then 0::numeric
+    else case when p_First <= 1 then coalesce(p_N1, 0) else 0 end
+       + case when p_First <= 2 and p_First + p_Count - 1 >= 2 then coalesce(p_N2, 0) else 0 end
+       + case when p_First <= 3 and p_First + p_Count - 1 >= 3 then coalesce(p_N3, 0) else 0 end
+       + case when p_First + p_Count - 1 >= 4 then coalesce(p_N4, 0) else 0 end
+  end
+$$;
+
 -- The amount of a price line that early-booking percentages apply to: the hotel part of the
 -- line (CatPriceP of package p_PriceListNo and record number p_PRecNo) for the occupancy, that is
 -- the base beds (at most p_Adl of the p_HAdult adults), the first and second extra adult (an
@@ -72,4 +88,46 @@ language sql immutable as $$
                       * case when p_CalcType = 1 then p_Night else 1 end, 2)
     else 0::numeric
   end
+$$;
+
+-- The children's extras of an occupancy under a package's child rule, per age group: the rule's
+-- prices (p_GnNk: group n, position k; NULL as 0) at the positions the group's children take.
+-- p_ChdCalcSale sets the order of the groups: 0 counts positions from group 1 up, 1 from group 4
+-- down; any other value gives no extras. With order 1, group 1 counts one child less unless
+-- p_ChdG1Out is 'N'. A group whose upper age p_ChdGnAge2 is 0 (group 4: 0 or NULL) has no extra,
+-- nor has a child beyond the fourth position. The price list number and the last four arguments
+-- are part of the back office's interface and change nothing here.
+create or replace function dbo.HotChdCalc(
+  p_G1N1 numeric, p_G1N2 numeric, p_G1N3 numeric, p_G1N4 numeric,
+  p_G2N1 numeric, p_G2N2 numeric, p_G2N3 numeric, p_G2N4 numeric,
+  p_G3N1 numeric, p_G3N2 numeric, p_G3N3 numeric, p_G3N4 numeric,
+  p_G4N1 numeric, p_G4N2 numeric, p_G4N3 numeric, p_G4N4 numeric,
+  p_Chd1 integer, p_Chd2 integer, p_Chd3 integer, p_Chd4 integer,
+  p_ChdCalcSale integer, p_ChdG1Out text,
+  p_ChdG1Age1 numeric, p_ChdG1Age2 numeric, p_ChdG2Age1 numeric, p_ChdG2Age2 numeric,
+  p_ChdG3Age1 numeric, p_ChdG3Age2 numeric, p_ChdG4Age1 numeric, p_ChdG4Age2 numeric,
+  p_PriceListNo integer, p_Opt1 integer, p_Opt2 integer, p_Opt3 integer, p_Opt4 integer)
+returns table (ChdG1Price numeric, ChdG2Price numeric, ChdG3Price numeric, ChdG4Price numeric)
+language sql stable as $$
+  select case when p_ChdCalcSale not in (0, 1) or p_ChdG1Age2 = 0 then 0::numeric
+              else dbo.ChdPositionSum(p_G1N1, p_G1N2, p_G1N3, p_G1N4, f.First1, c.Cnt1) end,
+         case when p_ChdCalcSale not in (0, 1) or p_ChdG2Age2 = 0 then 0::numeric
+              else dbo.ChdPositionSum(p_G2N1, p_G2N2, p_G2N3, p_G2N4, f.First2, c.Cnt2) end,
+         case when p_ChdCalcSale not in (0, 1) or p_ChdG3Age2 = 0 then 0::numeric
+              else dbo.ChdPositionSum(p_G3N1, p_G3N2, p_G3N3, p_G3N4, f.First3, c.Cnt3) end,
+         case when p_ChdCalcSale not in (0, 1) or coalesce(p_ChdG4Age2, 0) = 0 then 0::numeric
+              else dbo.ChdPositionSum(p_G4N1, p_G4N2, p_G4N3, p_G4N4, f.First4, c.Cnt4) end
+  from (select coalesce(p_Chd1, 0)
+               - case when coalesce(p_Chd1, 0) > 0 and p_ChdCalcSale <> 0
+                           and coalesce(p_ChdG1Out, 'N') <> 'N' then 1 else 0 end as Cnt1,
+               coalesce(p_Chd2, 0) as Cnt2, coalesce(p_Chd3, 0) as Cnt3,
+               coalesce(p_Chd4, 0) as Cnt4) c
+  cross join lateral (
+    select case when p_ChdCalcSale = 0 then 1
+                else 1 + coalesce(p_Chd4, 0) + coalesce(p_Chd3, 0) + c.Cnt2 end as First1,
+           case when p_ChdCalcSale = 0 then 1 + c.Cnt1
+                else 1 + coalesce(p_Chd4, 0) + coalesce(p_Chd3, 0) end as First2,
+           case when p_ChdCalcSale = 0 then 1 + c.Cnt1 + c.Cnt2
+                else 1 + coalesce(p_Chd4, 0) end as First3,
+           case when p_ChdCalcSale = 0 then 1 + c.Cnt1 + c.Cnt2 + c.Cnt3 else 1 end as First4) f
 $$;

@@ -24,6 +24,7 @@ create table HotelBoard (
 );
 create index HotelBoard_Key on HotelBoard (Hotel, Code);
 
+-- VisiblePL 'N' hides an accommodation from price lists.
 create table HotelAccom (
   Hotel  varchar(10) not null,
   Room   varchar(10) not null,

@@ -40,7 +40,9 @@ create table CatalogPack (
   Allotment    integer,
   Used         integer,
   CrtDate      timestamp(0),
-  ChgDate      timestamp(0)
+  ChgDate      timestamp(0),
+  Direction    varchar(10),
+  Category     varchar(10)
 );
 
 -- Status 1 = active (the searches also take NULL as active).
@@ -52,6 +54,8 @@ create table CatPriceA (
   Accom     varchar(10),
   Board     varchar(10),
   Adl       integer,                   -- adults in base beds
+  ExtBed    integer,                   -- extra beds
+  Chd       integer,                   -- children
   SaleCur   varchar(10),
   Status    smallint,
   primary key (CatPackID, RecNo)
@@ -64,6 +68,7 @@ create table CatPriceP (
   RecNo          integer not null,
   CheckIn        timestamp(0),
   Night          integer,
+  SalePrice      numeric(18,2),        -- the line's price for the base beds
   SaleAdl        numeric(18,2),
   SaleExtBed1    numeric(18,2),
   SaleExtBed2    numeric(18,2),
@@ -84,6 +89,14 @@ create table CatPriceP (
   HotSaleExtBed1 numeric(18,2),
   HotSaleExtBed2 numeric(18,2),
   DepFlight      varchar(10),
+  -- The early-booking sale prices of the line (the back office's own reckoning).
+  EBSaleAdl      numeric(18,2),
+  EBSaleExtBed1  numeric(18,2),
+  EBSaleExtBed2  numeric(18,2),
+  EBSaleChdG1    numeric(18,2),
+  EBSaleChdG2    numeric(18,2),
+  EBSaleChdG3    numeric(18,2),
+  EBSaleChdG4    numeric(18,2),
   primary key (CatPackID, RecNo)
 );
 create index CatPriceP_PriceAID on CatPriceP (CatPackID, PriceAID);

@@ -169,3 +169,34 @@ create or replace function pg_temp.ForgetLookups() returns void
 language sql volatile as $$
   delete from pg_temp.Lookups
 $$;
+
+-- The early-booking rule lines that can apply to a hotel's prices of holiday package p_HolPack
+-- sold by operator p_Operator in market p_Market (as owner and as seller): the rules with a
+-- hotel row for p_Hotel that name the holiday package, a group of packages (GrpHolPackDet, type
+-- 'P') holding it, or neither a package nor a group that has members; their lines on sale on
+-- p_Today whose reservation range has not ended. One row per rule line and hotel row.
+create or replace function pg_temp.EBRuleLines(p_Hotel text, p_HolPack text, p_Market text,
+                                               p_Operator text, p_Today timestamp)
+returns table (RuleID integer, LineID integer, Room varchar(10), Board varchar(10),
+               HolPack varchar(10), HolPackGrp varchar(10), CrtDate timestamp,
+               SaleBegDate timestamp, SaleEndDate timestamp, ResBegDate timestamp,
+               ResEndDate timestamp, MinDay integer, MaxDay integer, DoW varchar(7),
+               PasEBPer numeric(5,2), CinAccom smallint)
+language sql stable as $$
+  select e.RecID, pe.RecID, h.Room, h.Board, e.HolPack, e.HolPackGrp, e.CrtDate,
+         pe.SaleBegDate, pe.SaleEndDate, pe.ResBegDate, pe.ResEndDate, pe.MinDay, pe.MaxDay,
+         pe.DoW, pe.PasEBPer, pe.CinAccom
+  from PasEB e
+  join PasEBPer pe on pe.PasEBID = e.RecID
+  join PasEBHot h on h.PasEBID = e.RecID and h.Hotel = p_Hotel
+  where e.OwnerOperator = p_Operator and e.Operator = p_Operator
+    and e.OwnerMarket = p_Market and e.Market = p_Market
+    and (e.HolPack = p_HolPack
+         or exists (select 1 from GrpHolPackDet g
+                    where g.GrpType = 'P' and g.GrpCode = e.HolPackGrp and g.HolPack = p_HolPack)
+         or (coalesce(e.HolPack, '') = ''
+             and not exists (select 1 from GrpHolPackDet g
+                             where g.GrpType = 'P' and g.GrpCode = e.HolPackGrp)))
+    and pe.SaleBegDate <= p_Today and p_Today <= pe.SaleEndDate
+    and pe.ResEndDate >= p_Today
+$$;

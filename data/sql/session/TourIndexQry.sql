@@ -184,30 +184,18 @@ language plpgsql volatile as $$
 begin
     insert into pg_temp.EBTbl
     select row_number() over (
-             order by case when p_LatestEB = 1 then e.RecID end desc nulls last,
-                      h.Room collate "C" desc nulls last, h.Board collate "C" desc nulls last,
-                      e.HolPack collate "C" desc nulls last,
-                      e.HolPackGrp collate "C" asc nulls first,
-                      e.CrtDate desc nulls last,
-                      case when p_LatestEB = 1 then pe.RecID end desc nulls last,
-                      pe.SaleBegDate desc nulls last, pe.ResBegDate desc nulls last,
-                      pe.RecID, h.Room, h.Board),
-           e.RecID, pe.RecID, h.Room, h.Board, e.HolPack, e.HolPackGrp, e.CrtDate,
-           pe.SaleBegDate, pe.SaleEndDate, pe.ResBegDate, pe.ResEndDate,
-           pe.MinDay, pe.MaxDay, pe.DoW, pe.PasEBPer, pe.CinAccom
-    from PasEB e
-    join PasEBPer pe on pe.PasEBID = e.RecID
-    join PasEBHot h on h.PasEBID = e.RecID and h.Hotel = p_Hotel
-    where e.OwnerOperator = p_Operator and e.Operator = p_Operator
-      and e.OwnerMarket = p_Market and e.Market = p_Market
-      and (e.HolPack = p_HolPack
-           or exists (select 1 from GrpHolPackDet g
-                      where g.GrpType = 'P' and g.GrpCode = e.HolPackGrp and g.HolPack = p_HolPack)
-           or (coalesce(e.HolPack, '') = ''
-               and not exists (select 1 from GrpHolPackDet g
-                               where g.GrpType = 'P' and g.GrpCode = e.HolPackGrp)))
-      and pe.SaleBegDate <= p_Today and p_Today <= pe.SaleEndDate
-      and pe.ResEndDate >= p_Today;
+             order by case when p_LatestEB = 1 then r.RuleID end desc nulls last,
+                      r.Room collate "C" desc nulls last, r.Board collate "C" desc nulls last,
+                      r.HolPack collate "C" desc nulls last,
+                      r.HolPackGrp collate "C" asc nulls first,
+                      r.CrtDate desc nulls last,
+                      case when p_LatestEB = 1 then r.LineID end desc nulls last,
+                      r.SaleBegDate desc nulls last, r.ResBegDate desc nulls last,
+                      r.LineID, r.Room, r.Board),
+           r.RuleID, r.LineID, r.Room, r.Board, r.HolPack, r.HolPackGrp, r.CrtDate,
+           r.SaleBegDate, r.SaleEndDate, r.ResBegDate, r.ResEndDate,
+           r.MinDay, r.MaxDay, r.DoW, r.PasEBPer, r.CinAccom
+    from pg_temp.EBRuleLines(p_Hotel, p_HolPack, p_Market, p_Operator, p_Today) r;
 
 end
 $$;

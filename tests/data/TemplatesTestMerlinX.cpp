@@ -1,0 +1,294 @@
+// MerlinNewQry and MerlinQry: the group list of the group styles and the MerlinX price list of
+// one group, the documents compared byte for byte with those under tests/data/merlinx (each
+// case's arithmetic is in its .sql file).
+//
+// PostgreSQL writes characters outside ASCII in attribute values as character references
+// ("&#x422;"); the expected documents are written that way.
+
+#include "tests/data/TemplatesTest.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using templates_test::Parses;
+using templates_test::SameDocument;
+
+namespace {
+
+struct Group
+{
+  QString Hotel = u"ABC1"_s;
+  QString HolPack = u"PK01"_s;
+  QString Market = u"RU"_s;
+  QString Operator = u"OP1"_s;
+  int LatestEB = 0;
+  QString Macro;
+};
+
+struct Priced
+{
+  bool HasDocument = false;
+  QByteArray Document;
+  int HasEB = -1;
+  int HasPrice = -1;
+};
+
+}  // namespace
+
+class MerlinTemplatesTest : public TemplateTest<MerlinTemplatesTest>
+{
+public:
+  static constexpr const char* kFixtures = "merlinx";
+
+protected:
+  // Runs MerlinQry as the worker does: hasEB and hasPrice in-out with the start values 0 and 1
+  // (here 1 and 0, so that the template's own values show).
+  Priced Price(const Group& group)
+  {
+    db::Statement q(FConnection, SqlTemplate(u"MerlinQry"_s), u"MerlinQry"_s);
+    q.ParamByName(u"hasEB").SetInOut(true);
+    q.ParamByName(u"hasPrice").SetInOut(true);
+    q.SetMacro(u"MerlinMacro", group.Macro);
+    q.ParamByName(u"Hotel").SetString(group.Hotel);
+    q.ParamByName(u"HolPack").SetString(group.HolPack);
+    q.ParamByName(u"Market").SetString(group.Market);
+    q.ParamByName(u"Operator").SetString(group.Operator);
+    q.ParamByName(u"LatestEB").SetSmallInt(static_cast<qint16>(group.LatestEB));
+    q.ParamByName(u"hasEB").SetSmallInt(1);
+    q.ParamByName(u"hasPrice").SetSmallInt(0);
+    Priced result;
+    result.HasDocument = q.ExecuteXml(result.Document);
+    result.HasEB = q.ParamByName(u"hasEB").GetValue().AsInteger();
+    result.HasPrice = q.ParamByName(u"hasPrice").GetValue().AsInteger();
+    return result;
+  }
+
+  // The groups MerlinNewQry lists, one "Hotel/HolPack/Market/Operator MaxCheckIn" each.
+  QStringList Groups(std::optional<int> styleNo,
+                     std::initializer_list<std::pair<QString, QString>> macros = {})
+  {
+    db::Query q(FConnection, SqlTemplate(u"MerlinNewQry"_s), u"MerlinNewQry"_s);
+    for (const auto& [name, text] : macros)
+      q.SetMacro(name, text);
+    if (styleNo)
+      q.ParamByName(u"StyleNo").SetSmallInt(static_cast<qint16>(*styleNo));
+    else
+      q.ParamByName(u"StyleNo").SetNull(db::FieldType::ftSmallInt);
+    QStringList rows;
+    for (q.Open(); !q.Eof(); q.Next())
+      rows << q.FieldByName(u"Hotel").AsString() + u'/' + q.FieldByName(u"HolPack").AsString()
+                  + u'/' + q.FieldByName(u"Market").AsString() + u'/'
+                  + q.FieldByName(u"Operator").AsString() + u' '
+                  + q.FieldByName(u"MaxCheckIn").AsDateTime().toString(u"yyyy-MM-dd HH:mm"_s);
+    return rows;
+  }
+
+  // Rows left in the session's working tables.
+  QString WorkingRows()
+  {
+    db::Query q(FConnection, uR"(
+      select (select count(*) from pg_temp.X1) + (select count(*) from pg_temp.GroupFlights)
+             + (select count(*) from pg_temp.GroupXXX) + (select count(*) from pg_temp.GroupEBTbl)
+             + (select count(*) from pg_temp.ZZZ) as n)"_s);
+    q.Open();
+    return q.FieldByName(u"n").AsString();
+  }
+};
+
+TEST_F(MerlinTemplatesTest, DocumentsFollowTheRules)
+{
+  struct Case
+  {
+    const char* document;
+    std::vector<QString> fixtures;
+    const char* change;
+    int latestEB;
+    int hasEB;
+  };
+  const Case cases[] = {
+      {"basic", {}, "", 0, 0},
+      {"newer", {u"newer.sql"_s}, "", 0, 0},
+      {"markets", {u"markets.sql"_s}, "", 0, 0},
+      {"references", {u"references.sql"_s}, "", 0, 0},
+      {"earlybooking", {u"earlybooking.sql"_s}, "", 0, 1},
+      {"ebsplit", {u"ebsplit.sql"_s}, "", 0, 1},
+      {"zeronights", {u"earlybooking.sql"_s, u"zeronights.sql"_s}, "", 0, 1},
+      {"offers", {u"offers.sql"_s}, "", 0, 0},
+      {"kickback", {u"kickback.sql"_s}, "", 0, 0},
+      {"names", {u"names.sql"_s}, "", 0, 0},
+      // A kick-back in a currency without a rate takes nothing off (else the price would be
+      // NULL and leave the file); one that excludes early booking is dropped where a
+      // percentage applies.
+      {"basic", {u"kickback.sql"_s}, "update HotelFeed set Cur = 'USD'", 0, 0},
+      {"earlybooking",
+       {u"earlybooking.sql"_s, u"kickback.sql"_s},
+       "update HotelFeed set EBOpt = 1",
+       0,
+       1},
+      // Without the package's PasEBValid the rules give nothing.
+      {"basic", {u"earlybooking.sql"_s}, "update CatalogPack set PasEBValid = 'N'", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    Reload({u"base.sql"_s});
+    for (const QString& file : c.fixtures)
+      Load(file);
+    if (*c.change)
+      Exec(QString::fromLatin1(c.change));
+    Group group;
+    group.LatestEB = c.latestEB;
+    const Priced p = Price(group);
+    EXPECT_TRUE(p.HasDocument);
+    EXPECT_TRUE(SameDocument(QString::fromLatin1(c.document), p.Document, Fixtures()));
+    std::string error;
+    EXPECT_TRUE(Parses(p.Document, &error)) << error;
+    EXPECT_EQ(p.HasEB, c.hasEB);
+    EXPECT_EQ(p.HasPrice, 1);
+    // The working tables live with the session; a call leaves none of its rows.
+    EXPECT_EQ(WorkingRows(), u"0"_s);
+  }
+}
+
+// Without any line the template says so and returns no document: another hotel, a package
+// that the run's macro filters out, a header that is not active.
+TEST_F(MerlinTemplatesTest, AGroupWithoutLinesHasNoPrice)
+{
+  struct Case
+  {
+    const char* name;
+    const char* change;
+    const char* hotel;
+    const char* macro;
+  };
+  const Case cases[] = {
+      {"other hotel", "", "XYZ", ""},
+      {"not published", "update CatalogPack set WebPub = 'N'", "ABC1",
+       " and CP.WebPub='Y' and pg_temp.HbNow() >= CP.WebPubDate "},
+      {"header status NULL", "update CatPriceA set Status = null", "ABC1", ""},
+      {"package type T", "update CatalogPack set PackType = 'T'", "ABC1", ""},
+      {"accommodation hidden", "update HotelAccom set VisiblePL = 'N'", "ABC1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reload({u"base.sql"_s});
+    if (*c.change)
+      Exec(QString::fromLatin1(c.change));
+    Group group;
+    group.Hotel = QString::fromLatin1(c.hotel);
+    group.Macro = QString::fromLatin1(c.macro);
+    const Priced p = Price(group);
+    EXPECT_FALSE(p.HasDocument);
+    EXPECT_EQ(p.HasPrice, 0);
+    EXPECT_EQ(p.HasEB, 0);
+  }
+  // The same macro lets a published package through.
+  Reload({u"base.sql"_s});
+  Exec(u"update CatalogPack set WebPub = 'Y', WebPubDate = '2030-01-01'"_s);
+  Group group;
+  group.Macro = u" and CP.WebPub='Y' and pg_temp.HbNow() >= CP.WebPubDate "_s;
+  EXPECT_EQ(Price(group).HasPrice, 1);
+}
+
+// With LatestEB 0 the rule order falls to the codes (a rule for the package beats one for any
+// package); with 1 the rule with the higher RecID wins first.
+TEST_F(MerlinTemplatesTest, LatestEBChoosesTheRule)
+{
+  Reload({u"base.sql"_s, u"earlybooking.sql"_s});
+  Exec(uR"(
+    insert into PasEB (RecID, Market, OwnerMarket, Operator, OwnerOperator, HolPack, CrtDate)
+      values (2, 'RU', 'RU', 'OP1', 'OP1', '', '2029-12-01');
+    insert into PasEBPer (RecID, PasEBID, SaleBegDate, SaleEndDate, ResBegDate, ResEndDate, DoW,
+                          PasEBPer, CinAccom)
+      values (21, 2, '2030-01-01', '2030-01-31', '2030-02-01', '2030-03-31', '1111111', 20, 0);
+    insert into PasEBHot (PasEBID, Hotel, Room, Board) values (2, 'ABC1', '', ''))"_s);
+  for (const auto& [latestEB, percent] : {std::pair{0, "10.00"}, std::pair{1, "20.00"}}) {
+    Group group;
+    group.LatestEB = latestEB;
+    const Priced p = Price(group);
+    EXPECT_TRUE(p.Document.contains(QByteArray("PasEBPer=\"") + percent + '"'))
+        << latestEB << ": " << p.Document.toStdString();
+    EXPECT_FALSE(p.Document.contains(QByteArray("PasEBPer=\"") + (latestEB ? "10.00" : "20.00")));
+  }
+}
+
+// The group list: a table of back-office states and what MerlinNewQry lists under style 2 and
+// in the early-booking run (StyleNo NULL).
+TEST_F(MerlinTemplatesTest, GroupListShowsNewGroupsAndRequests)
+{
+  const QString group = u"ABC1/PK01/RU/OP1 2030-02-14 00:00"_s;
+  const QString request = u"ABC1/PK01/RU/OP1 2030-01-15 10:00"_s;
+  struct Case
+  {
+    const char* name;
+    const char* change;
+    QStringList style2;
+    QStringList early;
+  };
+  const Case cases[] = {
+      {"new group", "", {group}, {group}},
+      // Booked by group under style 2 for any market: no longer new, unless requested again.
+      {"booked",
+       "insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+       "FileName) values (0, 'ABC1', 'PK01', 'UA', 'OP9', 2, '2030-01-01', 'f.XML')",
+       {},
+       {group}},
+      {"booked under style 7 only",
+       "insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+       "FileName) values (0, 'ABC1', 'PK01', 'RU', 'OP1', 7, '2030-01-01', 'f.XML')",
+       {group},
+       {group}},
+      {"requested again",
+       "insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+       "FileName) values (0, 'ABC1', 'PK01', 'RU', 'OP1', 2, null, 'f.XML')",
+       {request},
+       {group}},
+      {"request withdrawn",
+       "insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+       "FileName) values (0, 'ABC1', 'PK01', 'RU', 'OP1', 2, null, 'deleted')",
+       {},
+       {group}},
+      {"request without file",
+       "insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+       "FileName) values (0, 'ABC1', 'PK01', 'RU', 'OP1', 2, null, null)",
+       {},
+       {group}},
+      {"agency only", "insert into CatPackAgency (CatPackID, Agency) values (1001, 'AG1')", {}, {}},
+      {"no flight or transport", "update HolPackPlan set Service = 'HOTEL'", {}, {}},
+      {"transport", "update HolPackPlan set Service = 'TRANSPORT'", {group}, {group}},
+      {"last check-in yesterday", "update CatPriceP set CheckIn = '2030-01-14'", {}, {}},
+      {"header status NULL", "update CatPriceA set Status = null", {group}, {group}},
+      {"not ready", "update CatalogPack set Ready = 'N'", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reload({u"base.sql"_s});
+    if (*c.change)
+      Exec(QString::fromLatin1(c.change));
+    EXPECT_EQ(Groups(2), c.style2);
+    EXPECT_EQ(Groups(std::nullopt), c.early);
+  }
+}
+
+// The group macros narrow the new groups only; groups come ordered by their codes.
+TEST_F(MerlinTemplatesTest, GroupListMacrosAndOrder)
+{
+  Reload({u"base.sql"_s, u"markets.sql"_s});
+  Exec(uR"(
+    update CatalogPack set WebPub = 'Y', WebPubDate = '2030-01-01' where RecID = 2001;
+    insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate,
+                           FileName)
+      values (0, 'ABB2', 'PK01', 'DE', 'OP1', 2, null, 'f.XML'))"_s);
+  const QString ru = u"ABC1/PK01/RU/OP1 2030-02-14 00:00"_s;
+  const QString ua = u"ABC1/PK01/UA/OP1 2030-02-21 00:00"_s;
+  const QString request = u"ABB2/PK01/DE/OP1 2030-01-15 10:00"_s;
+  EXPECT_EQ(Groups(2), (QStringList{request, ru, ua}));
+  EXPECT_EQ(Groups(2, {{u"B2B"_s, u"WebPub='Y' and pg_temp.HbNow() >= WebPubDate and "_s}}),
+            (QStringList{request, ua}));
+  EXPECT_EQ(Groups(2, {{u"Market"_s, u"P.TargetMarket in ('RU')  and "_s}}),
+            (QStringList{request, ru}));
+  EXPECT_EQ(Groups(2, {{u"B2C"_s, u"B2CPub=1 and pg_temp.HbNow() >= B2CPubDate and "_s}}),
+            (QStringList{request}));
+}
