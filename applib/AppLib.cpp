@@ -2,8 +2,9 @@
 
 #include "common/EventLog.h"
 
-#include <climits>
 #include <unistd.h>
+
+#include <climits>
 
 void LogServiceError(const QString& Msg)
 {

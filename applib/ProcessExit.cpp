@@ -2,8 +2,9 @@
 
 #include "common/EventLog.h"
 
-#include <cstdio>
 #include <unistd.h>
+
+#include <cstdio>
 
 void EndProcess(int code)
 {

@@ -40,7 +40,8 @@ const QDateTime kNow(QDate(2030, 1, 15), QTime(3, 0));
 constexpr int kRooms = 20;
 constexpr int kPricesPerDate = 5;
 
-const QString kSeed = uR"(
+const QString kSeed =
+    uR"(
 insert into Market (Code, Name, Lang, Cur) values ('CZLUMOMAR', 'Lumo CZ', 'CZ', 'CZK')
   on conflict do nothing;
 insert into Operator (Code) values ('BLUMO');
@@ -65,23 +66,26 @@ analyze;
 // A price list of one hotel: kRooms room items of board AI with dates check-in dates each.
 QByteArray ArchiveXml(const QString& hotel, int dates)
 {
-  QString xml = uR"(<?xml version="1.0" encoding="utf-8"?><PriceLists><References><Hotels>)"
-                uR"(<Hotel Hotel="%1" Category="4*" Name="%1" Country="900010" City="900020"/>)"
-                uR"(</Hotels><Boards><Board Board="AI" Name="All inclusive"/></Boards><Flights>)"
-                uR"(<Flight Direction="Departure" DepCity="Praha"/></Flights></References>)"
-                uR"(<PriceList><Hotel Package="BPK">)"_s.arg(hotel);
+  QString xml =
+      uR"(<?xml version="1.0" encoding="utf-8"?><PriceLists><References><Hotels>)"
+      uR"(<Hotel Hotel="%1" Category="4*" Name="%1" Country="900010" City="900020"/>)"
+      uR"(</Hotels><Boards><Board Board="AI" Name="All inclusive"/></Boards><Flights>)"
+      uR"(<Flight Direction="Departure" DepCity="Praha"/></Flights></References>)"
+      uR"(<PriceList><Hotel Package="BPK">)"_s.arg(hotel);
   const QDate first(2030, 2, 1);
   for (int r = 0; r < kRooms; ++r) {
     xml += uR"(<Room Room="R%1" Accom="2A" Board="AI">)"_s.arg(r);
     for (int d = 0; d < dates; ++d) {
-      xml += uR"(<Date PRecNo="%1" CheckIn="%2T00:00:00" Night="7" Cur="EUR">)"_s.arg(r * 100000 + d)
-                 .arg(first.addDays(d).toString(u"yyyy-MM-dd"_s));
+      xml +=
+          uR"(<Date PRecNo="%1" CheckIn="%2T00:00:00" Night="7" Cur="EUR">)"_s.arg(r * 100000 + d)
+              .arg(first.addDays(d).toString(u"yyyy-MM-dd"_s));
       for (int k = 0; k < kPricesPerDate; ++k)
-        xml += uR"(<Price PriceRecID="%1" Accomodation="%2 Adl" SalePrice="%3" OldSalePrice="%4"/>)"_s
-                   .arg(r * 10 + k)
-                   .arg(k + 1)
-                   .arg(100 + d)
-                   .arg(120 + d);
+        xml +=
+            uR"(<Price PriceRecID="%1" Accomodation="%2 Adl" SalePrice="%3" OldSalePrice="%4"/>)"_s
+                .arg(r * 10 + k)
+                .arg(k + 1)
+                .arg(100 + d)
+                .arg(120 + d);
       xml += u"</Date>"_s;
     }
     xml += u"</Room>"_s;

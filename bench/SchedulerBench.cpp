@@ -49,7 +49,8 @@ std::vector<double> QueuedCallDelays(int count)
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
           [&, sent] {
-            delays.push_back(std::chrono::duration<double, std::micro>(Steady::now() - sent).count());
+            delays.push_back(
+                std::chrono::duration<double, std::micro>(Steady::now() - sent).count());
             served = true;
           },
           Qt::QueuedConnection);
@@ -83,7 +84,8 @@ int main(int argc, char** argv)
   QFile ini(home.filePath(u"HbDataProvider.INI"_s));
   ini.open(QIODevice::WriteOnly);
   ini.write((u"[DB Settings]\nServerName="_s + db.ServerName + u"\nDataBaseName="_s +
-             db.DataBaseName + u"\nAuthentication=1\n"_s).toUtf8());
+             db.DataBaseName + u"\nAuthentication=1\n"_s)
+                .toUtf8());
   ini.close();
 
   TWorkerRegistry registry = ProductionWorkerRegistry();

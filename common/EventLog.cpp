@@ -2,20 +2,24 @@
 
 #include <QByteArray>
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 QString EventTypeText(EventType type)
 {
   switch (type) {
-    case EventType::etError: return u"error"_s;
-    case EventType::etWarning: return u"warning"_s;
-    case EventType::etInformation: return u"information"_s;
+    case EventType::etError:
+      return u"error"_s;
+    case EventType::etWarning:
+      return u"warning"_s;
+    case EventType::etInformation:
+      return u"information"_s;
   }
   return {};
 }
@@ -81,7 +85,9 @@ bool JournalSocketExists()
     const QByteArray over = qgetenv("HBXMLEXPORT_JOURNAL_SOCKET");
     return over.isEmpty() ? QByteArray("/run/systemd/journal/socket") : over;
   }();
-  struct stat info {};
+  struct stat info
+  {
+  };
   return ::stat(path.constData(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
@@ -91,7 +97,9 @@ bool StandardErrorIsJournal()
   const QByteArray stream = qgetenv("JOURNAL_STREAM");
   if (stream.isEmpty())
     return false;
-  struct stat info {};
+  struct stat info
+  {
+  };
   if (::fstat(STDERR_FILENO, &info) != 0)
     return false;
   return stream == QByteArray::number(static_cast<qulonglong>(info.st_dev)) + ':' +

@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <climits>
 #include <unistd.h>
+
+#include <climits>
 
 using namespace Qt::StringLiterals;
 

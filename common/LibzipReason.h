@@ -4,8 +4,9 @@
 
 #include <QString>
 
-#include <cstring>
 #include <zip.h>
+
+#include <cstring>
 
 // libzip's text for an error. libzip appends strerror's text in the process locale; that part is
 // replaced by the C locale's, as SystemReason gives it.
@@ -35,4 +36,7 @@ inline QString LibzipReason(int code)
 }
 
 // The last error of an archive.
-inline QString LibzipReason(zip_t* archive) { return LibzipReason(::zip_get_error(archive)); }
+inline QString LibzipReason(zip_t* archive)
+{
+  return LibzipReason(::zip_get_error(archive));
+}

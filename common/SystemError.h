@@ -2,11 +2,12 @@
 
 #include <QString>
 
+#include <locale.h>
+#include <string.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <locale.h>
-#include <string.h>
 
 // The system's text for an error number; by default the calling thread's last one (errno). Always
 // the C locale's English text, whatever the process locale is: the program's messages are English

@@ -8,9 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
-#include <pugixml.hpp>
 
 class IXMLDocument;
 

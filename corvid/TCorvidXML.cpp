@@ -15,13 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -139,13 +140,14 @@ Status WriteNewFile(int dir, const QString& folder, const QString& name, const Q
 {
   FileAccess& files = FileAccess::Default();
   const QString path = folder + u'/' + name;
-  const int fd = files.OpenAt(dir, name.toUtf8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW |
-                                                      O_CLOEXEC, 0600);
+  const int fd =
+      files.OpenAt(dir, name.toUtf8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0)
     return Status::Error(path + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
   qsizetype done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = files.Write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    const ssize_t n =
+        files.Write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -220,10 +222,9 @@ void TCorvidXML::LoginMarket(const QString& Market)
   Vars.AuthKey.clear();
   const TCorvidLogin* login = FSettings.Login(Market);
   if (!login)
-    Fail(u"No section \"%1\" in the settings file"_s.arg(
-        TCorvidSettings::LoginSection(Market)));
-  const auto result = TLogin::tryLogin(login->Database, login->Agency, login->User,
-                                       login->Password);
+    Fail(u"No section \"%1\" in the settings file"_s.arg(TCorvidSettings::LoginSection(Market)));
+  const auto result =
+      TLogin::tryLogin(login->Database, login->Agency, login->User, login->Password);
   if (!result->Authenticated)
     Fail(result->Description);
   Vars.AuthKey = result->AuthKey;
@@ -481,8 +482,8 @@ bool TCorvidXML::RWImages(const QString& Market)
 void TCorvidXML::RWHomepage(const QString& Market)
 {
   const TCorvidLogin* login = FSettings.Login(Market);
-  const QString host = login && login->HasHomepageHost ? login->HomepageHost
-                                                       : FSettings.DefaultHomepageHost;
+  const QString host =
+      login && login->HasHomepageHost ? login->HomepageHost : FSettings.DefaultHomepageHost;
   Vars.AccomNode.AddChild(u"homepage")
       .SetText(u"http://"_s + host + u"/themes/Lumo/HotelResult.aspx?HotelId="_s +
                Vars.LastHotelInfo.ID);
@@ -492,13 +493,13 @@ void TCorvidXML::RWBoards()
 {
   const IXMLNode boards = Vars.AccomNode.AddChild(u"boards");
   int number = 1;
-  ForEachElement(Path(Vars.Doc.DocumentElement(), {u"References", u"Boards"}),
-                 [&](const IXMLNode& b) {
-                   const IXMLNode board = boards.AddChild(u"board");
-                   board.SetAttribute(u"name", b.HasAttribute(u"Name") ? b.Attribute(u"Name")
-                                                                       : b.Attribute(u"LatinName"));
-                   board.SetAttribute(u"id", QString::number(number++));
-                 });
+  ForEachElement(
+      Path(Vars.Doc.DocumentElement(), {u"References", u"Boards"}), [&](const IXMLNode& b) {
+        const IXMLNode board = boards.AddChild(u"board");
+        board.SetAttribute(
+            u"name", b.HasAttribute(u"Name") ? b.Attribute(u"Name") : b.Attribute(u"LatinName"));
+        board.SetAttribute(u"id", QString::number(number++));
+      });
 }
 
 IXMLNode TCorvidXML::LocationEx(QStringView EqualField, const QString& Eq) const
@@ -550,54 +551,55 @@ void TCorvidXML::RWRoomCollection(const QString& Market)
     highest = std::max(highest, code);
   int next = 1000;
 
-  ForEachElement(Path(Vars.Doc.DocumentElement(), {u"PriceList", u"Hotel"}), [&](const IXMLNode& item) {
-    auto room = std::make_shared<TRoom>();
-    room->RoomHb = item.Attribute(u"Room");
-    room->Accom = item.Attribute(u"Accom");
-    const int number = next++;
-    room->Name = room->RoomHb;
-    IList<int> ids = TList<int>::Create();
-    ForEachElement(item.ChildNodes(u"Date"), [&](const IXMLNode& price) {
-      const int id = StrictInt(price.Attribute(u"PriceRecID"), u"PriceRecID", hotel);
-      if (!ids->Contains(id))
-        ids->Add(id);
-    });
-    for (const auto& known : *Vars.Rooms) {
-      if (known->Name == room->Name) {
-        for (int id : *ids)
-          known->PriceRecIDs->Add(id);
-        return;
-      }
-    }
-    const auto code = codes.find(room->RoomHb);
-    if (code != codes.end()) {
-      room->Code = QString::number(code->second);
-    } else {
-      const int assigned = first ? number : ++highest;
-      codes.emplace(room->RoomHb, assigned);
-      room->Code = QString::number(assigned);
-    }
-    for (IXMLNode local = FirstElement(Vars.hbLocalRooms); !local.IsNull();
-         local = local.NextSibling()) {
-      if (local.FindNode(u"Code").Text() == room->RoomHb) {
-        room->LocalName = local.FindNode(u"Name").Text();
-        break;
-      }
-    }
-    room->PriceRecIDs = ids;
-    for (IXMLNode a = FirstElement(accommodations); !a.IsNull(); a = a.NextSibling()) {
-      if (a.FindNode(u"Room").Text() == room->RoomHb &&
-          a.FindNode(u"AccomCode").Text() == room->Accom) {
-        const QString std = a.FindNode(u"StdAdl").Text();
-        const int stdAdl = StrictInt(std, u"StdAdl", hotel);
-        const int maxAdl = StrictInt(a.FindNode(u"MaxAdl").Text(), u"MaxAdl", hotel);
-        room->Beds = std;
-        room->Extra_Beds = QString::number(maxAdl - stdAdl);
-        break;
-      }
-    }
-    Vars.Rooms->Add(room);
-  });
+  ForEachElement(
+      Path(Vars.Doc.DocumentElement(), {u"PriceList", u"Hotel"}), [&](const IXMLNode& item) {
+        auto room = std::make_shared<TRoom>();
+        room->RoomHb = item.Attribute(u"Room");
+        room->Accom = item.Attribute(u"Accom");
+        const int number = next++;
+        room->Name = room->RoomHb;
+        IList<int> ids = TList<int>::Create();
+        ForEachElement(item.ChildNodes(u"Date"), [&](const IXMLNode& price) {
+          const int id = StrictInt(price.Attribute(u"PriceRecID"), u"PriceRecID", hotel);
+          if (!ids->Contains(id))
+            ids->Add(id);
+        });
+        for (const auto& known : *Vars.Rooms) {
+          if (known->Name == room->Name) {
+            for (int id : *ids)
+              known->PriceRecIDs->Add(id);
+            return;
+          }
+        }
+        const auto code = codes.find(room->RoomHb);
+        if (code != codes.end()) {
+          room->Code = QString::number(code->second);
+        } else {
+          const int assigned = first ? number : ++highest;
+          codes.emplace(room->RoomHb, assigned);
+          room->Code = QString::number(assigned);
+        }
+        for (IXMLNode local = FirstElement(Vars.hbLocalRooms); !local.IsNull();
+             local = local.NextSibling()) {
+          if (local.FindNode(u"Code").Text() == room->RoomHb) {
+            room->LocalName = local.FindNode(u"Name").Text();
+            break;
+          }
+        }
+        room->PriceRecIDs = ids;
+        for (IXMLNode a = FirstElement(accommodations); !a.IsNull(); a = a.NextSibling()) {
+          if (a.FindNode(u"Room").Text() == room->RoomHb &&
+              a.FindNode(u"AccomCode").Text() == room->Accom) {
+            const QString std = a.FindNode(u"StdAdl").Text();
+            const int stdAdl = StrictInt(std, u"StdAdl", hotel);
+            const int maxAdl = StrictInt(a.FindNode(u"MaxAdl").Text(), u"MaxAdl", hotel);
+            room->Beds = std;
+            room->Extra_Beds = QString::number(maxAdl - stdAdl);
+            break;
+          }
+        }
+        Vars.Rooms->Add(room);
+      });
 }
 
 void TCorvidXML::RWRooms()
@@ -828,7 +830,7 @@ void TCorvidXML::SaveScratch(const QString& Hotel, const QString& Package)
     QByteArray pattern = JoinPath(FSettings.HomeFolder, u"docs/corvid.XXXXXX"_s).toLocal8Bit();
     if (!mkdtemp(pattern.data()))
       Fail(JoinPath(FSettings.HomeFolder, u"docs"_s) + u": "_s +
-                       QString::fromLocal8Bit(std::strerror(errno)));
+           QString::fromLocal8Bit(std::strerror(errno)));
     FScratchFolder = QString::fromLocal8Bit(pattern);
   }
   const QString name = QString::number(++FScratchCount) + u".xml"_s;

@@ -10,13 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -95,7 +95,8 @@ Status MachineKey::Create(QByteArray& key)
       reasons = written.Message();
       continue;
     }
-    const int linked = ::link(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData());
+    const int linked =
+        ::link(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData());
     const int error = errno;
     ::unlink(QFile::encodeName(temp).constData());
     if (linked != 0 && error != EEXIST) {
@@ -124,15 +125,16 @@ void MachineKey::CheckRights(const QString& path)
   QString outcome;
   if (info.st_uid == ::geteuid()) {
     const FileMode mode = SecretFileMode();
-    const mode_t tight = (mode.Group != static_cast<gid_t>(-1) && info.st_gid == mode.Group) ? 0640
-                                                                                           : 0600;
+    const mode_t tight =
+        (mode.Group != static_cast<gid_t>(-1) && info.st_gid == mode.Group) ? 0640 : 0600;
     if (::chmod(name.constData(), tight) == 0)
       outcome = u"its mode is now %1"_s.arg(QString::number(tight, 8).rightJustified(4, u'0'));
     else
       outcome = u"its mode could not be changed: "_s + SystemReason(errno);
   } else {
-    outcome = u"it belongs to another user: make it readable by its owner and the %1 group only "
-              "(chmod 0640)"_s.arg(QLatin1StringView(kOperatorsGroup));
+    outcome =
+        u"it belongs to another user: make it readable by its owner and the %1 group only "
+        "(chmod 0640)"_s.arg(QLatin1StringView(kOperatorsGroup));
   }
   if (FWarnedRights)
     return;
@@ -187,11 +189,10 @@ Status MachineKey::Unprotect(const QString& stored, QString& plain)
     return Status::Error(u"the protected value is damaged"_s);
   QByteArray message(sealed.size() - overhead, Qt::Uninitialized);
   const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
-  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
-                                 nonce + crypto_secretbox_NONCEBYTES,
-                                 static_cast<unsigned long long>(sealed.size()) -
-                                     crypto_secretbox_NONCEBYTES,
-                                 nonce, reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+  if (crypto_secretbox_open_easy(
+          reinterpret_cast<unsigned char*>(message.data()), nonce + crypto_secretbox_NONCEBYTES,
+          static_cast<unsigned long long>(sealed.size()) - crypto_secretbox_NONCEBYTES, nonce,
+          reinterpret_cast<const unsigned char*>(key.constData())) != 0)
     return Status::Error(u"the value was protected with another machine key"_s);
   plain = QString::fromUtf8(message);
   sodium_memzero(message.data(), static_cast<size_t>(message.size()));

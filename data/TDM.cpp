@@ -1,8 +1,8 @@
 #include "data/TDM.h"
 
 #include "applib/AppLib.h"
-#include "common/EventLog.h"
 #include "common/DateTimeText.h"
+#include "common/EventLog.h"
 #include "common/HomeFolder.h"
 #include "common/ScopeExit.h"
 #include "data/SettingsKeys.h"
@@ -85,10 +85,9 @@ bool TDM::CheckConnection(db::Connection& connection, const QString& server,
   connection.SetSettings(CheckSettings(server, database, authentication, user, password));
   const Status opened = connection.Open();
   if (!opened) {
-    EventLog::Instance().Write(
-        EventType::etWarning, kServiceName,
-        u"Cannot connect %1 to server \"%2\", database \"%3\": %4"_s.arg(
-            connection.Name(), server, database, opened.Message()));
+    EventLog::Instance().Write(EventType::etWarning, kServiceName,
+                               u"Cannot connect %1 to server \"%2\", database \"%3\": %4"_s.arg(
+                                   connection.Name(), server, database, opened.Message()));
     return false;
   }
   return true;
@@ -99,11 +98,9 @@ bool TDM::Check_Server(const QString& ServerName_, const QString& DbName, qint16
   return CheckConnection(MSConnection, ServerName_, DbName, Authentication_, UserName, Password);
 }
 
-bool TDM::Check_Server2(const QString& ServerName_, const QString& DbName,
-                        qint16 Authentication_)
+bool TDM::Check_Server2(const QString& ServerName_, const QString& DbName, qint16 Authentication_)
 {
-  return CheckConnection(MSConnection2, ServerName_, DbName, Authentication_, UserName2,
-                         Password2);
+  return CheckConnection(MSConnection2, ServerName_, DbName, Authentication_, UserName2, Password2);
 }
 
 void TDM::MSConnectionAfterConnect(db::Connection& /*Sender*/)
@@ -116,8 +113,9 @@ void TDM::MSConnectionAfterConnect(db::Connection& /*Sender*/)
   const ScopeExit reset([this] { FInAfterConnect = false; });
 
   if (SettingsIni) {
-    const Status written = SettingsIni->WriteString(settings_keys::kStartStop, settings_keys::kStart,
-                                                    DateTimeToStr(FHost ? FHost->Now() : QDateTime::currentDateTime()));
+    const Status written = SettingsIni->WriteString(
+        settings_keys::kStartStop, settings_keys::kStart,
+        DateTimeToStr(FHost ? FHost->Now() : QDateTime::currentDateTime()));
     if (!written && !SettingsIni->IsBroken())
       EventLog::Instance().Write(EventType::etWarning, kServiceName, written.Message());
   }

@@ -8,13 +8,12 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include <stdexcept>
-
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cassert>
 #include <cstring>
-#include <sys/stat.h>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -57,7 +56,10 @@ QString FieldName(TJobFieldIndex field)
 class Stmt
 {
 public:
-  Stmt(sqlite3* db, const QByteArray& sql) { FRc = sqlite3_prepare_v2(db, sql.constData(), -1, &FStmt, nullptr); }
+  Stmt(sqlite3* db, const QByteArray& sql)
+  {
+    FRc = sqlite3_prepare_v2(db, sql.constData(), -1, &FStmt, nullptr);
+  }
   ~Stmt() { sqlite3_finalize(FStmt); }
   bool Ok() const { return FRc == SQLITE_OK; }
   sqlite3_stmt* get() const { return FStmt; }
@@ -183,7 +185,8 @@ Status TJobTable::CheckValue(TJobFieldIndex field, const QVariant& value, QVaria
       const qlonglong low = definition.Kind == TJobFieldKind::jkSmallInt ? -32768 : INT32_MIN;
       const qlonglong high = definition.Kind == TJobFieldKind::jkSmallInt ? 32767 : INT32_MAX;
       if (number < low || number > high)
-        return Status::Error(prefix + u"%1 is out of range %2..%3"_s.arg(number).arg(low).arg(high));
+        return Status::Error(prefix +
+                             u"%1 is out of range %2..%3"_s.arg(number).arg(low).arg(high));
       normalised = static_cast<int>(number);
       return Status::Ok();
     }
@@ -226,7 +229,8 @@ Status TJobTable::CheckValue(TJobFieldIndex field, const QVariant& value, QVaria
       const QString text = value.toString();
       const qsizetype characters = text.toUcs4().size();
       if (characters > definition.Size)
-        return Status::Error(prefix + u"%1 characters, more than %2"_s.arg(characters).arg(definition.Size));
+        return Status::Error(prefix +
+                             u"%1 characters, more than %2"_s.arg(characters).arg(definition.Size));
       normalised = text;
       return Status::Ok();
     }
@@ -267,14 +271,23 @@ void TJobTable::CreateTable(sqlite3* db) const
   for (const TJobField& field : kFields) {
     QString type;
     switch (field.Kind) {
-      case TJobFieldKind::jkSmallInt: type = u"SMALLINT"_s; break;
-      case TJobFieldKind::jkInteger: type = u"INTEGER"_s; break;
-      case TJobFieldKind::jkDateTime: type = u"DATETIME"_s; break;
-      case TJobFieldKind::jkString: type = u"VARCHAR(%1)"_s.arg(field.Size); break;
+      case TJobFieldKind::jkSmallInt:
+        type = u"SMALLINT"_s;
+        break;
+      case TJobFieldKind::jkInteger:
+        type = u"INTEGER"_s;
+        break;
+      case TJobFieldKind::jkDateTime:
+        type = u"DATETIME"_s;
+        break;
+      case TJobFieldKind::jkString:
+        type = u"VARCHAR(%1)"_s.arg(field.Size);
+        break;
     }
     columns.push_back(Quoted(QString::fromLatin1(field.Name)) + u' ' + type);
   }
-  const QString ddl = u"CREATE TABLE %1 (%2)"_s.arg(QString::fromLatin1(kTableName), columns.join(u", "_s));
+  const QString ddl =
+      u"CREATE TABLE %1 (%2)"_s.arg(QString::fromLatin1(kTableName), columns.join(u", "_s));
   // The statement is ours and the database in memory: only exhausted memory or a broken library
   // fails it, and then nothing of the table can work.
   if (const Status created = Exec(db, ddl.toUtf8().constData()); !created)
@@ -286,8 +299,7 @@ Status TJobTable::InsertRow(sqlite3* db, const TJobRow& row) const
   QStringList marks;
   for (int i = 0; i < fiFieldCount; ++i)
     marks.push_back(u"?"_s);
-  Stmt insert(db, u"INSERT INTO TblXMLExport VALUES (%1)"_s.arg(marks.join(u','))
-                      .toUtf8());
+  Stmt insert(db, u"INSERT INTO TblXMLExport VALUES (%1)"_s.arg(marks.join(u',')).toUtf8());
   if (!insert.Ok())
     return Status::Error(Error(db));
   for (int i = 0; i < fiFieldCount; ++i)
@@ -368,7 +380,8 @@ Status TJobTable::Load(const QString& fileName)
     sqlite3* scratch = nullptr;
     sqlite3_open(":memory:", &scratch);
     const ScopeExit closeScratch([scratch] { sqlite3_close(scratch); });
-    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(bytes.size())));
+    auto* copy =
+        static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(bytes.size())));
     std::memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
     if (sqlite3_deserialize(scratch, "main", copy, bytes.size(), bytes.size(),
                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
@@ -381,8 +394,8 @@ Status TJobTable::Load(const QString& fileName)
       const int rc = sqlite3_step(check.get());
       if (rc != SQLITE_ROW)
         return fail(Error(scratch));
-      const QString result = QString::fromUtf8(
-          reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)));
+      const QString result =
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)));
       if (result != u"ok"_s)
         return fail(u"database disk image is malformed"_s);
     }
@@ -423,7 +436,8 @@ Status TJobTable::Load(const QString& fileName)
         QByteArray raw;
         const QVariant value = ColumnValue(select.get(), c, invalidUtf8, raw);
         if (invalidUtf8)
-          return fail(u"row %1, field %2: the text is not valid UTF-8"_s.arg(rows).arg(FieldName(field)));
+          return fail(
+              u"row %1, field %2: the text is not valid UTF-8"_s.arg(rows).arg(FieldName(field)));
         QVariant normalised;
         const Status checked = CheckValue(field, value, normalised);
         if (!checked)
@@ -479,7 +493,7 @@ int TJobTable::RowCount() const
 {
   Stmt count(FDb, "SELECT count(*) FROM TblXMLExport");
   return count.Ok() && sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int(count.get(), 0)
-                                                                 : 0;
+                                                               : 0;
 }
 
 namespace {
@@ -562,8 +576,8 @@ Status TJobTable::PostFields(int style,
   }
   if (checked.empty())
     return Status::Ok();
-  Stmt update(FDb, u"UPDATE TblXMLExport SET %1 WHERE rowid = ?"_s.arg(assignments.join(u", "_s))
-                       .toUtf8());
+  Stmt update(
+      FDb, u"UPDATE TblXMLExport SET %1 WHERE rowid = ?"_s.arg(assignments.join(u", "_s)).toUtf8());
   if (!update.Ok())
     return Status::Error(Error(FDb));
   int position = 1;

@@ -26,7 +26,8 @@ Status TParamTable::Load(db::Connection& connection)
     db::Query query(connection, SqlTemplate(u"HbPrmQry"_s), u"HbPrmQry"_s);
     query.SetRepeatOnConnectionLoss(true);  // reads only
     query.Open();
-    const QStringList columns = {u"StyleNo"_s, u"IncPEB"_s, u"B2B"_s, u"B2C"_s, u"HbS"_s, u"Market"_s};
+    const QStringList columns = {u"StyleNo"_s, u"IncPEB"_s, u"B2B"_s,
+                                 u"B2C"_s,     u"HbS"_s,    u"Market"_s};
     std::vector<int> index;
     for (const QString& column : columns) {
       const int i = query.FieldIndex(column);

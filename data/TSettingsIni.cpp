@@ -1,8 +1,8 @@
 #include "data/TSettingsIni.h"
 
+#include "applib/AppLib.h"
 #include "common/EventLog.h"
 #include "common/TAtomicFile.h"
-#include "applib/AppLib.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -10,9 +10,9 @@
 // Debian builds the library with the ICU converter; the header must agree.
 #define SI_CONVERT_ICU
 #include <SimpleIni.h>
+#include <sys/stat.h>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -89,7 +89,9 @@ QString DecodeValue(const char* raw, bool& utf8)
 }  // namespace
 
 TSettingsIni::TSettingsIni(QString fileName, std::shared_ptr<MachineKey> key, FileAccess& files)
-    : FFileName(std::move(fileName)), FKey(std::move(key)), FFiles(files),
+    : FFileName(std::move(fileName)),
+      FKey(std::move(key)),
+      FFiles(files),
       FData(std::make_unique<Data>())
 {
   FData->Ini.SetSpaces(false);
@@ -205,7 +207,8 @@ Status TSettingsIni::WriteString(const QString& section, const QString& key, con
 Status TSettingsIni::WriteStored(const QString& section, const std::vector<Key>& keys)
 {
   for (const Key& entry : keys)
-    if (entry.Value.contains(u'\n') || entry.Value.contains(u'\r') || entry.Value.contains(QChar(0)))
+    if (entry.Value.contains(u'\n') || entry.Value.contains(u'\r') ||
+        entry.Value.contains(QChar(0)))
       return Status::Error(
           u"[%1] %2 not written: the value holds a line break"_s.arg(section, entry.Name));
   Refresh();
@@ -248,8 +251,8 @@ Status TSettingsIni::WriteStored(const QString& section, const std::vector<Key>&
 
   std::string text;
   ini.Save(text, false);
-  const Status written = AtomicWriteFile(FFileName, QByteArray::fromStdString(text),
-                                         SecretFileMode(), FFiles);
+  const Status written =
+      AtomicWriteFile(FFileName, QByteArray::fromStdString(text), SecretFileMode(), FFiles);
   if (!written) {
     // Keep memory as the file is.
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
@@ -288,8 +291,8 @@ bool TSettingsIni::SealPlainPasswords(const QByteArray& section,
       if (FWarnedSeal.insert(where.toLower()).second)
         EventLog::Instance().Write(
             EventType::etWarning, kServiceName,
-            u"The password %1 in \"%2\" stays plain, it cannot be sealed: %3"_s.arg(where, FFileName,
-                                                                        sealed.Message()));
+            u"The password %1 in \"%2\" stays plain, it cannot be sealed: %3"_s.arg(
+                where, FFileName, sealed.Message()));
       continue;
     }
     remember(name);
@@ -310,8 +313,7 @@ QString TSettingsIni::ReadProtected(const QString& section, const QString& key) 
   if (!MachineKey::IsProtected(stored))
     return stored;
   QString plain;
-  const Status opened = FKey ? FKey->Unprotect(stored, plain)
-                             : Status::Error(u"no machine key"_s);
+  const Status opened = FKey ? FKey->Unprotect(stored, plain) : Status::Error(u"no machine key"_s);
   if (!opened) {
     EventLog::Instance().Write(
         EventType::etWarning, kServiceName,

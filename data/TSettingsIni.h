@@ -6,12 +6,12 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <set>
 #include <vector>
-#include <sys/types.h>
-
 
 // The settings file "HbDataProvider.INI": sections in square brackets, one key=value per line,
 // sections and keys without regard to case. Every read sees the file as it is on disk (an

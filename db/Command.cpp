@@ -290,14 +290,16 @@ ResultPtr Command::RunStatements()
       last = RunOne(statement);
     } catch (const EDatabaseError& error) {
       event.DurationUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::steady_clock::now() - started).count();
+                             std::chrono::steady_clock::now() - started)
+                             .count();
       event.Ok = false;
       event.Error = error.Message();
       observer(event);
       throw;
     }
     event.DurationUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::steady_clock::now() - started).count();
+                           std::chrono::steady_clock::now() - started)
+                           .count();
     observer(event);
   }
   return last;

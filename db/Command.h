@@ -21,7 +21,7 @@ using ResultPtr = std::unique_ptr<PGresult, PGresultDeleter>;
 // What one statement of a command reported.
 struct StatementOutcome
 {
-  QString CommandTag;     // "INSERT", "UPDATE", "SELECT", "CREATE TABLE", ...
+  QString CommandTag;  // "INSERT", "UPDATE", "SELECT", "CREATE TABLE", ...
   qint64 RowsAffected = 0;
 };
 
@@ -80,8 +80,8 @@ protected:
 private:
   struct Prepared
   {
-    QByteArray Text;                 // PostgreSQL text with $n
-    std::vector<int> ParamIndexes;   // into FParams, one per $n
+    QByteArray Text;                // PostgreSQL text with $n
+    std::vector<int> ParamIndexes;  // into FParams, one per $n
     QByteArray Name;
     quint64 Generation = 0;          // 0 = not prepared
     std::vector<unsigned int> Oids;  // types it was prepared with

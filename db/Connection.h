@@ -4,7 +4,6 @@
 #include "db/ConnectionSettings.h"
 
 #include <QString>
-
 #include <QStringList>
 
 #include <functional>

@@ -12,7 +12,8 @@ namespace db {
 class EDatabaseError : public std::runtime_error
 {
 public:
-  explicit EDatabaseError(const QString& message, QString sqlState = {}, bool connectionLost = false)
+  explicit EDatabaseError(const QString& message, QString sqlState = {},
+                          bool connectionLost = false)
       : std::runtime_error(message.toStdString()),
         FMessage(message),
         FSqlState(std::move(sqlState)),

@@ -147,14 +147,38 @@ QDateTime LocalDateTime(const QDate& date, const QTime& time)
   return wallAsUtc.addSecs(-before).toLocalTime();
 }
 
-Value Value::Null(FieldType type) { return Value(type, std::monostate{}); }
-Value Value::Boolean(bool v) { return Value(FieldType::ftBoolean, v); }
-Value Value::SmallInt(qint16 v) { return Value(FieldType::ftSmallInt, qint64(v)); }
-Value Value::Integer(qint32 v) { return Value(FieldType::ftInteger, qint64(v)); }
-Value Value::LargeInt(qint64 v) { return Value(FieldType::ftLargeInt, v); }
-Value Value::Float(double v) { return Value(FieldType::ftFloat, v); }
-Value Value::Decimal(QString text) { return Value(FieldType::ftDecimal, std::move(text)); }
-Value Value::String(QString v) { return Value(FieldType::ftString, std::move(v)); }
+Value Value::Null(FieldType type)
+{
+  return Value(type, std::monostate{});
+}
+Value Value::Boolean(bool v)
+{
+  return Value(FieldType::ftBoolean, v);
+}
+Value Value::SmallInt(qint16 v)
+{
+  return Value(FieldType::ftSmallInt, qint64(v));
+}
+Value Value::Integer(qint32 v)
+{
+  return Value(FieldType::ftInteger, qint64(v));
+}
+Value Value::LargeInt(qint64 v)
+{
+  return Value(FieldType::ftLargeInt, v);
+}
+Value Value::Float(double v)
+{
+  return Value(FieldType::ftFloat, v);
+}
+Value Value::Decimal(QString text)
+{
+  return Value(FieldType::ftDecimal, std::move(text));
+}
+Value Value::String(QString v)
+{
+  return Value(FieldType::ftString, std::move(v));
+}
 Value Value::DateTime(QDateTime v)
 {
   if (!v.isValid())
@@ -173,7 +197,10 @@ Value Value::Time(QTime v)
     return Null(FieldType::ftTime);
   return Value(FieldType::ftTime, v);
 }
-Value Value::Bytes(QByteArray v) { return Value(FieldType::ftBytes, std::move(v)); }
+Value Value::Bytes(QByteArray v)
+{
+  return Value(FieldType::ftBytes, std::move(v));
+}
 
 bool Value::AsBoolean() const
 {
@@ -189,8 +216,7 @@ bool Value::AsBoolean() const
     const QString t = s->trimmed().toLower();
     if (t == u"true"_s || t == u"t"_s || t == u"1"_s || t == u"y"_s || t == u"yes"_s)
       return true;
-    if (t == u"false"_s || t == u"f"_s || t == u"0"_s || t == u"n"_s || t == u"no"_s ||
-        t.isEmpty())
+    if (t == u"false"_s || t == u"f"_s || t == u"0"_s || t == u"n"_s || t == u"no"_s || t.isEmpty())
       return false;
     ConversionError(*s, "Boolean");
   }
@@ -372,18 +398,30 @@ QByteArray Value::ToParamText() const
 unsigned int Value::ParamOid() const
 {
   switch (FType) {
-    case FieldType::ftBoolean: return kBool;
-    case FieldType::ftSmallInt: return kInt2;
-    case FieldType::ftInteger: return kInt4;
-    case FieldType::ftLargeInt: return kInt8;
-    case FieldType::ftFloat: return kFloat8;
-    case FieldType::ftDecimal: return kNumeric;
-    case FieldType::ftString: return kText;
-    case FieldType::ftDateTime: return kTimestamp;
-    case FieldType::ftDate: return kDate;
-    case FieldType::ftTime: return kTime;
-    case FieldType::ftBytes: return kBytea;
-    case FieldType::ftUnknown: return 0;
+    case FieldType::ftBoolean:
+      return kBool;
+    case FieldType::ftSmallInt:
+      return kInt2;
+    case FieldType::ftInteger:
+      return kInt4;
+    case FieldType::ftLargeInt:
+      return kInt8;
+    case FieldType::ftFloat:
+      return kFloat8;
+    case FieldType::ftDecimal:
+      return kNumeric;
+    case FieldType::ftString:
+      return kText;
+    case FieldType::ftDateTime:
+      return kTimestamp;
+    case FieldType::ftDate:
+      return kDate;
+    case FieldType::ftTime:
+      return kTime;
+    case FieldType::ftBytes:
+      return kBytea;
+    case FieldType::ftUnknown:
+      return 0;
   }
   return 0;
 }
@@ -391,20 +429,31 @@ unsigned int Value::ParamOid() const
 FieldType Value::TypeOfOid(unsigned int oid)
 {
   switch (oid) {
-    case kBool: return FieldType::ftBoolean;
-    case kInt2: return FieldType::ftSmallInt;
+    case kBool:
+      return FieldType::ftBoolean;
+    case kInt2:
+      return FieldType::ftSmallInt;
     case kInt4:
-    case kOid: return FieldType::ftInteger;
-    case kInt8: return FieldType::ftLargeInt;
+    case kOid:
+      return FieldType::ftInteger;
+    case kInt8:
+      return FieldType::ftLargeInt;
     case kFloat4:
-    case kFloat8: return FieldType::ftFloat;
-    case kNumeric: return FieldType::ftDecimal;
-    case kDate: return FieldType::ftDate;
-    case kTime: return FieldType::ftTime;
+    case kFloat8:
+      return FieldType::ftFloat;
+    case kNumeric:
+      return FieldType::ftDecimal;
+    case kDate:
+      return FieldType::ftDate;
+    case kTime:
+      return FieldType::ftTime;
     case kTimestamp:
-    case kTimestamptz: return FieldType::ftDateTime;
-    case kBytea: return FieldType::ftBytes;
-    default: return FieldType::ftString;
+    case kTimestamptz:
+      return FieldType::ftDateTime;
+    case kBytea:
+      return FieldType::ftBytes;
+    default:
+      return FieldType::ftString;
   }
 }
 

@@ -23,7 +23,7 @@ enum class FieldType {
   ftInteger,
   ftLargeInt,
   ftFloat,
-  ftDecimal,   // held as its text, so that the scale survives ("12.50")
+  ftDecimal,  // held as its text, so that the scale survives ("12.50")
   ftString,
   ftDateTime,  // timestamp without time zone, read and written as local wall time
   ftDate,

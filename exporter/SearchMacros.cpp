@@ -43,9 +43,11 @@ std::vector<std::pair<QString, QString>> SearchMacros(const RunSettings& s, Sear
   return {
       {u"B2B"_s,
        s.Fields.XMLB2B == 1 ? u"WebPub='Y' and pg_temp.HbNow() >= WebPubDate and "_s : QString()},
-      {u"B2C"_s, s.Fields.XMLB2C == 1 ? u"B2CPub=1 and pg_temp.HbNow() >= B2CPubDate and "_s : QString()},
+      {u"B2C"_s,
+       s.Fields.XMLB2C == 1 ? u"B2CPub=1 and pg_temp.HbNow() >= B2CPubDate and "_s : QString()},
       {u"OnlyHotel"_s, s.HotelOnly ? u"coalesce(P.PackType, 'H') = 'H' and "_s : QString()},
-      {u"Market"_s, s.Fields.XMLMarket.isEmpty() ? QString() : MarketFilter(s.Fields.XMLMarket, false)},
+      {u"Market"_s,
+       s.Fields.XMLMarket.isEmpty() ? QString() : MarketFilter(s.Fields.XMLMarket, false)},
       {u"HbS"_s, QString()},
   };
 }

@@ -26,7 +26,7 @@ void SendErrorNotification(const RunSettings& Settings, const QString& ToAddr,
   }
   // The worker goes on either way; the reason (never holding the password) is logged.
   if (!sent)
-    EventLog::Instance().Write(EventType::etWarning, kServiceName,
-                               u"The error notification to %1 could not be sent: %2"_s.arg(
-                                   ToAddr, sent.Message()));
+    EventLog::Instance().Write(
+        EventType::etWarning, kServiceName,
+        u"The error notification to %1 could not be sent: %2"_s.arg(ToAddr, sent.Message()));
 }

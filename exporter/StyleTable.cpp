@@ -1,9 +1,9 @@
 #include "exporter/StyleTable.h"
 
 #include "exporter/styles/TPriceListXMLStyle1.h"
-#include "exporter/styles/TPriceListXMLStyle2.h"
 #include "exporter/styles/TPriceListXMLStyle10.h"
 #include "exporter/styles/TPriceListXMLStyle11.h"
+#include "exporter/styles/TPriceListXMLStyle2.h"
 #include "exporter/styles/TPriceListXMLStyle8.h"
 #include "exporter/styles/TPriceListXMLStyle9.h"
 

@@ -47,10 +47,9 @@ std::vector<TGroupXMLWorker::Group> TGroupXMLWorker::GroupList()
   SetSearchMacros(list, s, SearchVariant::Group);
   std::vector<Group> groups;
   for (list.Open(); !list.Eof(); list.Next())
-    groups.push_back({list.FieldByName(u"Hotel").AsString(),
-                      list.FieldByName(u"HolPack").AsString(),
-                      list.FieldByName(u"Market").AsString(),
-                      list.FieldByName(u"Operator").AsString()});
+    groups.push_back(
+        {list.FieldByName(u"Hotel").AsString(), list.FieldByName(u"HolPack").AsString(),
+         list.FieldByName(u"Market").AsString(), list.FieldByName(u"Operator").AsString()});
   return groups;
 }
 
@@ -162,24 +161,23 @@ void TGroupXMLWorker::Run()
       // the hotel's group rows.
       EventLog::Instance().Write(EventType::etWarning, kServiceName,
                                  u"%1 group %2/%3/%4 has no market; not exported"_s.arg(
-                                     FStyle.StyleName, group.Hotel, group.HolPack,
-                                     group.Operator));
+                                     FStyle.StyleName, group.Hotel, group.HolPack, group.Operator));
       return false;
     }
     try {
       switch (CreateXML(group, losses)) {
-      case Outcome::Written:
-        Book({0, group.Hotel, group.HolPack, group.Market, group.Operator}, losses);
-        return true;
-      case Outcome::NoPrice:
-      case Outcome::TooSmall:
-        Mark(group, losses);
-        return true;
-      case Outcome::Nothing:
-        if (early)
-          return false;
-        Mark(group, losses);
-        return true;
+        case Outcome::Written:
+          Book({0, group.Hotel, group.HolPack, group.Market, group.Operator}, losses);
+          return true;
+        case Outcome::NoPrice:
+        case Outcome::TooSmall:
+          Mark(group, losses);
+          return true;
+        case Outcome::Nothing:
+          if (early)
+            return false;
+          Mark(group, losses);
+          return true;
       }
       return false;
     } catch (const RunAborted&) {

@@ -10,7 +10,10 @@ using namespace Qt::StringLiterals;
 
 TWorkerThread::TWorkerThread(QString name, std::unique_ptr<TWorker> worker,
                              std::function<void()> onEnd, QObject* context)
-    : FName(std::move(name)), FWorker(std::move(worker)), FOnEnd(std::move(onEnd)), FContext(context)
+    : FName(std::move(name)),
+      FWorker(std::move(worker)),
+      FOnEnd(std::move(onEnd)),
+      FContext(context)
 {
   FThread = std::thread([this] { Body(); });
 }

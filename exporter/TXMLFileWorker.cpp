@@ -134,7 +134,8 @@ bool TXMLFileWorker::Publish(const QByteArray& document, const QString& prefix)
     if (published) {
       XMLDate = stamp;
       XMLFileName = path;
-      XMLURLName = s.Fields.XMLURL.isEmpty() ? QString() : s.Fields.XMLURL + u'/' + name + extension;
+      XMLURLName =
+          s.Fields.XMLURL.isEmpty() ? QString() : s.Fields.XMLURL + u'/' + name + extension;
       return true;
     }
     // Two rows whose names differ only in what the name part leaves out, in one second: the

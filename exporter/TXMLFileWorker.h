@@ -91,7 +91,7 @@ protected:
   // Books the last published file under key through UpdCatXMLExp; a lost reply is checked
   // against the table before the call is repeated.
   void Book(const TBookingKey& key, int& losses);
-  void Book(int CatPackID, const QString& Hotel, int& losses) 
+  void Book(int CatPackID, const QString& Hotel, int& losses)
   {
     Book({CatPackID, Hotel, {}, {}, {}}, losses);
   }

@@ -17,7 +17,8 @@ using WorkerFactory = std::function<std::unique_ptr<TWorker>(RunSettings setting
 
 // A pool style's planner: runs on the main thread at launch and returns one work list per worker
 // to start (none: no work). Raises on failure.
-using PoolPlanner = std::function<std::vector<std::any>(TMainForm& form, const RunSettings& settings)>;
+using PoolPlanner =
+    std::function<std::vector<std::any>(TMainForm& form, const RunSettings& settings)>;
 
 // One worker class of the registry.
 struct TWorkerClass

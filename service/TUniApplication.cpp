@@ -35,9 +35,9 @@ int TUniApplication::RunInstall()
     return 1;
   }
   if (!silent)
-    ShowMessage(install ? u"Service installed successfully"_s
-                        : u"Service uninstalled successfully"_s,
-                false);
+    ShowMessage(
+        install ? u"Service installed successfully"_s : u"Service uninstalled successfully"_s,
+        false);
   return 0;
 }
 

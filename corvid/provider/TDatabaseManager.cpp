@@ -1,12 +1,11 @@
 #include "corvid/provider/TDatabaseManager.h"
 
 #include "common/DateTimeText.h"
+#include "data/SqlTemplates.h"
+#include "db/TypeOids.h"
 
 #include <QDate>
 #include <QTime>
-
-#include "data/SqlTemplates.h"
-#include "db/TypeOids.h"
 
 #include <stdexcept>
 
@@ -52,51 +51,63 @@ QString TimeText(const QTime& time)
 QString CellText(const db::Value& value, unsigned int oid, const QString& column)
 {
   switch (oid) {
-  case kText:
-  case kVarchar:
-  case kBpchar:
-  case kName:
-    return value.AsString();
-  case kInt2:
-  case kInt4:
-  case kInt8:
-    return QString::number(value.AsLargeInt());
-  case kFloat4:
-  case kFloat8:
-  case kNumeric: {
-    const double number = oid == kNumeric ? value.AsString().toDouble() : value.AsFloat();
-    // QString::asprintf formats in the C locale whatever the process's locale.
-    return QString::asprintf("%.15g", number);
-  }
-  case kDate:
-    return value.AsDate().toString(QStringLiteral("yyyy-MM-dd"));
-  case kTime:
-    return TimeText(value.AsTime());
-  case kTimestamp: {
-    const QDateTime stamp = value.AsDateTime();
-    const QString time = u'T' + TimeText(stamp.time());
-    if (stamp.date() == QDate(1899, 12, 30))
-      return time;
-    return stamp.date().toString(QStringLiteral("yyyy-MM-dd")) + time;
-  }
-  case kBool:
-    return value.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
-  case kBytea:
-    return QString::fromLatin1(value.AsBytes().toBase64());
-  default:
-    throw std::runtime_error("Unsupported column type in column " + column.toStdString());
+    case kText:
+    case kVarchar:
+    case kBpchar:
+    case kName:
+      return value.AsString();
+    case kInt2:
+    case kInt4:
+    case kInt8:
+      return QString::number(value.AsLargeInt());
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: {
+      const double number = oid == kNumeric ? value.AsString().toDouble() : value.AsFloat();
+      // QString::asprintf formats in the C locale whatever the process's locale.
+      return QString::asprintf("%.15g", number);
+    }
+    case kDate:
+      return value.AsDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case kTime:
+      return TimeText(value.AsTime());
+    case kTimestamp: {
+      const QDateTime stamp = value.AsDateTime();
+      const QString time = u'T' + TimeText(stamp.time());
+      if (stamp.date() == QDate(1899, 12, 30))
+        return time;
+      return stamp.date().toString(QStringLiteral("yyyy-MM-dd")) + time;
+    }
+    case kBool:
+      return value.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
+    case kBytea:
+      return QString::fromLatin1(value.AsBytes().toBase64());
+    default:
+      throw std::runtime_error("Unsupported column type in column " + column.toStdString());
   }
 }
 
 bool IsKnownOid(unsigned int oid)
 {
   switch (oid) {
-  case kText: case kVarchar: case kBpchar: case kName: case kInt2: case kInt4: case kInt8:
-  case kFloat4: case kFloat8: case kNumeric: case kDate: case kTime: case kTimestamp: case kBool:
-  case kBytea:
-    return true;
-  default:
-    return false;
+    case kText:
+    case kVarchar:
+    case kBpchar:
+    case kName:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+    case kDate:
+    case kTime:
+    case kTimestamp:
+    case kBool:
+    case kBytea:
+      return true;
+    default:
+      return false;
   }
 }
 

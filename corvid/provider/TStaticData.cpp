@@ -61,15 +61,24 @@ std::optional<TGlobalVars> Session(const QString& Token, QString& ErrorMsg)
 const char* IdByCodeSql(TGetType Typ)
 {
   switch (Typ) {
-  case TGetType::gtCategory: return "GetIdByCodeCategory";
-  case TGetType::gtHotel: return "GetIdByCodeHotel";
-  case TGetType::gtAirLine: return "GetIdByCodeAirLine";
-  case TGetType::gtAirport: return "GetIdByCodeAirport";
-  case TGetType::gtFlight: return "GetIdByCodeFlight";
-  case TGetType::gtRoom: return "GetIdByCodeRoom";
-  case TGetType::gtRoomAccom: return "GetIdByCodeRoomAccom";
-  case TGetType::gtBoard: return "GetIdByCodeBoard";
-  case TGetType::gtGeneralAccomodation: break;
+    case TGetType::gtCategory:
+      return "GetIdByCodeCategory";
+    case TGetType::gtHotel:
+      return "GetIdByCodeHotel";
+    case TGetType::gtAirLine:
+      return "GetIdByCodeAirLine";
+    case TGetType::gtAirport:
+      return "GetIdByCodeAirport";
+    case TGetType::gtFlight:
+      return "GetIdByCodeFlight";
+    case TGetType::gtRoom:
+      return "GetIdByCodeRoom";
+    case TGetType::gtRoomAccom:
+      return "GetIdByCodeRoomAccom";
+    case TGetType::gtBoard:
+      return "GetIdByCodeBoard";
+    case TGetType::gtGeneralAccomodation:
+      break;
   }
   return nullptr;
 }
@@ -78,9 +87,10 @@ const char* IdByCodeSql(TGetType Typ)
 TDataSetArgs PlaceArgs(const QString& AMarket, int ACity, int ATown)
 {
   const bool filter = ACity != 0;
-  return {Name("Market"), Value::String(AMarket),
-          Name("City"), VarIIf(filter, Value::Integer(ACity), Value::Null(db::FieldType::ftInteger)),
-          Name("Town"), VarIIf(filter, Value::Integer(ATown), Value::Null(db::FieldType::ftInteger))};
+  return {
+      Name("Market"), Value::String(AMarket),
+      Name("City"),   VarIIf(filter, Value::Integer(ACity), Value::Null(db::FieldType::ftInteger)),
+      Name("Town"),   VarIIf(filter, Value::Integer(ATown), Value::Null(db::FieldType::ftInteger))};
 }
 
 }  // namespace
@@ -94,10 +104,10 @@ IXMLNode TStaticData::GetAllLocation(const QString& AMarket, int ARecID,
                  Name("MinRecordDate"), DateFilter(MinRecordDateTime)},
                 u"AllLocation", ErrorMsg, [&](db::Query& query) {
                   query.SetMacro(u"PresText",
-                                 WithPresText ? QStringLiteral(
-                                                    ", l.Presentation as \"Presentation\", "
-                                                    "l.LocationHtml as \"LocationHtml\"")
-                                              : QString());
+                                 WithPresText
+                                     ? QStringLiteral(", l.Presentation as \"Presentation\", "
+                                                      "l.LocationHtml as \"LocationHtml\"")
+                                     : QString());
                 });
 }
 
@@ -129,10 +139,10 @@ IXMLNode TStaticData::GetHotelPictureAndDescription(const QString& Token, const 
   const auto session = Session(Token, ErrorMsg);
   if (!session)
     return {};
-  return Render("GetHotelPictureAndDescription",
-                {Name("Hotel"), TextFilter(HotelCode), Name("Market"),
-                 Value::String(session->Market)},
-                u"HotelPictureAndDescription", ErrorMsg);
+  return Render(
+      "GetHotelPictureAndDescription",
+      {Name("Hotel"), TextFilter(HotelCode), Name("Market"), Value::String(session->Market)},
+      u"HotelPictureAndDescription", ErrorMsg);
 }
 
 IXMLNode TStaticData::GetHotelPresentation(const QString& Token, const QString& HotelCode,

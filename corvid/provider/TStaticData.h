@@ -51,9 +51,9 @@ public:
   TNov() = delete;
 
   // The saleable catalogue packages of the session's market, ordered by RecID.
-  static IXMLNode GetCatalogPackList(const QString& Token, int ACountry, int ADepCity,
-                                     int AArrCity, const QDateTime& minCalcDate,
-                                     const QDateTime& MinRecordDate, QString& ErrorMsg);
+  static IXMLNode GetCatalogPackList(const QString& Token, int ACountry, int ADepCity, int AArrCity,
+                                     const QDateTime& minCalcDate, const QDateTime& MinRecordDate,
+                                     QString& ErrorMsg);
 };
 
 class THotel

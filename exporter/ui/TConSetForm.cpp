@@ -30,7 +30,9 @@ TConSetComboBox* ComboOf(QWidget* target)
 TConSetForm::TConSetForm(TDM& dm, TSettingsIni& settings, TMainForm& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      FDM(dm), FSettings(settings), FForm(form)
+      FDM(dm),
+      FSettings(settings),
+      FForm(form)
 {
   setObjectName(u"ConSetForm"_s);
   setWindowTitle(u"Connection Settings"_s);

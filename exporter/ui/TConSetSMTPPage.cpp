@@ -157,8 +157,9 @@ void TConSetSMTPPage::SendTestMailClick()
   if (sent) {
     ShowAppMessage(u"Test mail sent."_s, 2, 1);
   } else {
-    EventLog::Instance().Write(EventType::etWarning, kServiceName,
-                               u"The test mail to \"%1\" was not sent: %2"_s.arg(to, sent.Message()));
+    EventLog::Instance().Write(
+        EventType::etWarning, kServiceName,
+        u"The test mail to \"%1\" was not sent: %2"_s.arg(to, sent.Message()));
     ShowAppMessage(u"An error occurred sending mail."_s, 2, 1);
   }
 }

@@ -92,9 +92,9 @@ TConSetSQLPage::TConSetSQLPage(TConSetForm& form) : TConSetPage(form, u"SQLPage"
   buttons->addWidget(CloseBut);
   layout->addLayout(buttons);
 
-  QWidget* const order[] = {ServerName,   DBName,       Authentication, SQLUserName, SQLPassword,
-                            ServerName2,  DBName2,      Authentication2, SQLUserName2,
-                            SQLPassword2, TestBut,      SaveBut,         CloseBut};
+  QWidget* const order[] = {ServerName,  DBName,  Authentication,  SQLUserName,  SQLPassword,
+                            ServerName2, DBName2, Authentication2, SQLUserName2, SQLPassword2,
+                            TestBut,     SaveBut, CloseBut};
   for (size_t i = 1; i < std::size(order); ++i)
     setTabOrder(order[i - 1], order[i]);
 
@@ -123,7 +123,8 @@ void TConSetSQLPage::Load()
     const QSignalBlocker serverQuiet(server), databaseQuiet(database);
     server->setCurrentText(ini.ReadString(section, kServerName, GetLocalComputerName()));
     database->setCurrentText(ini.ReadString(section, kDataBaseName, QString()));
-    authentication->setCurrentIndex(AuthenticationIndex(ini.ReadInteger(section, kAuthentication, 0)));
+    authentication->setCurrentIndex(
+        AuthenticationIndex(ini.ReadInteger(section, kAuthentication, 0)));
     user->setText(ini.ReadString(section, kUserName, QString()));
     password->setText(ini.ReadProtected(section, kPassword));
     database->setEnabled(!server->currentText().isEmpty());
@@ -258,7 +259,8 @@ void TConSetSQLPage::TestButClick()
       tablesPresent = false;
   }
   if (SaveBut->isEnabled() && !tablesPresent) {
-    ShowAppMessage(u"This database is not HarBORA database or missing table. Please check."_s, 1, 1);
+    ShowAppMessage(u"This database is not HarBORA database or missing table. Please check."_s, 1,
+                   1);
     SaveBut->setEnabled(false);
   }
 }
@@ -326,7 +328,8 @@ void TConSetSQLPage::SaveButClick()
   bool checked = false;
   {
     const TWaitCursor wait;
-    checked = dm.Check_Server(dm.ServerName, dm.DataBaseName, static_cast<qint16>(dm.Authentication));
+    checked =
+        dm.Check_Server(dm.ServerName, dm.DataBaseName, static_cast<qint16>(dm.Authentication));
     // The read-only connection follows the new pair at once, as the start points it; a failure
     // is logged by the check and the dialog closes all the same.
     if (checked)

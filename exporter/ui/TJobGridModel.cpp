@@ -1,7 +1,6 @@
 #include "exporter/ui/TJobGridModel.h"
 
 #include "applib/ExceptionGuard.h"
-
 #include "common/DateTimeText.h"
 #include "exporter/StyleTable.h"
 #include "exporter/TMainForm.h"

@@ -130,9 +130,11 @@ void TMainFormWindow::BuildToolBar()
   auto* toolBar = addToolBar(u"Tools"_s);
   toolBar->setMovable(false);
   FSetupButton = new QPushButton(u"Connection Settings"_s, toolBar);
-  connect(FSetupButton, &QPushButton::clicked, this, [this] { GuardedCall([this] { SetupButClick(); }); });
+  connect(FSetupButton, &QPushButton::clicked, this,
+          [this] { GuardedCall([this] { SetupButClick(); }); });
   FCloseButton = new QPushButton(u"Turn Off"_s, toolBar);
-  connect(FCloseButton, &QPushButton::clicked, this, [this] { GuardedCall([this] { AppCloseButClick(); }); });
+  connect(FCloseButton, &QPushButton::clicked, this,
+          [this] { GuardedCall([this] { AppCloseButClick(); }); });
   toolBar->addWidget(FSetupButton);
   toolBar->addWidget(FCloseButton);
 }
@@ -153,7 +155,8 @@ void TMainFormWindow::BuildMonitorPage(QWidget* page)
 
   auto* buttons = new QHBoxLayout;
   auto* save = new QPushButton(u"Save"_s, page);
-  connect(save, &QPushButton::clicked, this, [this] { GuardedCall([this] { XMLSaveButClick(); }); });
+  connect(save, &QPushButton::clicked, this,
+          [this] { GuardedCall([this] { XMLSaveButClick(); }); });
   buttons->addWidget(save);
   for (const QString& caption : RunNowCaptions()) {
     auto* button = new QPushButton(caption, page);
@@ -183,11 +186,20 @@ void TMainFormWindow::BindGrid()
   for (int c = 0; c < int(columns.size()); ++c) {
     QAbstractItemDelegate* delegate = nullptr;
     switch (columns[c].Editor) {
-      case TGridEditor::geTimePeriod: delegate = new TTimePeriodDelegate(FGrid); break;
-      case TGridEditor::geCount: delegate = new TCountDelegate(FGrid); break;
-      case TGridEditor::geTime: delegate = new TTimeDelegate(FGrid); break;
-      case TGridEditor::gePlain: delegate = new TPlainTextDelegate(FGrid); break;
-      default: break;
+      case TGridEditor::geTimePeriod:
+        delegate = new TTimePeriodDelegate(FGrid);
+        break;
+      case TGridEditor::geCount:
+        delegate = new TCountDelegate(FGrid);
+        break;
+      case TGridEditor::geTime:
+        delegate = new TTimeDelegate(FGrid);
+        break;
+      case TGridEditor::gePlain:
+        delegate = new TPlainTextDelegate(FGrid);
+        break;
+      default:
+        break;
     }
     if (delegate)
       FGrid->setItemDelegateForColumn(c, delegate);
@@ -250,7 +262,8 @@ void TMainFormWindow::AppCloseButClick()
     setVisible(!isVisible());
     return;
   }
-  const qint16 answer = ShowAppMessage(u"Harbora XML Export will be shut down!\rAre you sure?"_s, 4, 2);
+  const qint16 answer =
+      ShowAppMessage(u"Harbora XML Export will be shut down!\rAre you sure?"_s, 4, 2);
   if (answer != mrYes)
     return;
   // A confirmed close posts the pending edit first, then ends the program. A post whose save

@@ -7,8 +7,7 @@
 using namespace Qt::StringLiterals;
 
 TTrayIcon::TTrayIcon(QWidget* owner, std::unique_ptr<TTrayIconBackend> backend, MsClock clock)
-    : FOwner(owner), FBackend(std::move(backend)), FClock(std::move(clock)),
-      FIcon(DefaultIcon())
+    : FOwner(owner), FBackend(std::move(backend)), FClock(std::move(clock)), FIcon(DefaultIcon())
 {
   if (!FClock) {
     FElapsed.start();

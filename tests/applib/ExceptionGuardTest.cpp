@@ -1,8 +1,8 @@
-#include "tests/support/SuiteGuard.h"
-#include "common/EventLog.h"
 #include "applib/GuardedCoreApplication.h"
+#include "common/EventLog.h"
 #include "common/HomeFolder.h"
 #include "tests/support/EventLogCapture.h"
+#include "tests/support/SuiteGuard.h"
 
 #include <QTimer>
 

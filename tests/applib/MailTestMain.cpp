@@ -1,6 +1,7 @@
 // Entry point of the mail tests: the mail library's global set-up before any thread, as the host
 // does it. SIGPIPE keeps its default action, so a sender that let it through would end the run.
 #include "tests/support/SuiteGuard.h"
+
 #include <QCoreApplication>
 
 #include <curl/curl.h>

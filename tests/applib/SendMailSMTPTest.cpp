@@ -282,16 +282,23 @@ TEST_F(SendMailSMTPTest, UnsafeHeadersRecipientsOrABadAttachmentFailBeforeSendin
   };
   const QString plain = u"is not one plain address"_s;
   const Case cases[] = {
-      {"ESMTP parameters after the address", kAccount,
-       u"ops@t.test> NOTIFY=SUCCESS ORCPT=rfc822;evil@t.test"_s, u"s"_s, {},
+      {"ESMTP parameters after the address",
+       kAccount,
+       u"ops@t.test> NOTIFY=SUCCESS ORCPT=rfc822;evil@t.test"_s,
+       u"s"_s,
+       {},
        u"\"ops@t.test> NOTIFY=SUCCESS ORCPT=rfc822;evil@t.test\" "_s + plain},
-      {"parameters inside the brackets", kAccount, u"Ops <ops@t.test> SIZE=1>"_s, u"s"_s, {}, plain},
+      {"parameters inside the brackets",
+       kAccount,
+       u"Ops <ops@t.test> SIZE=1>"_s,
+       u"s"_s,
+       {},
+       plain},
       {"a blank inside the address", kAccount, u"\"Ops\" <ops @t.test>"_s, u"s"_s, {}, plain},
       {"doubled brackets", kAccount, u"<<ops@t.test>>"_s, u"s"_s, {}, plain},
       {"U+0085 in To", kAccount, u"a@t.test\u0085x"_s, u"s"_s, {}, u"U+0085"_s},
       {"U+2028 in To", kAccount, u"a@t.test\u2028Bcc: x@t.test"_s, u"s"_s, {}, u"U+2028"_s},
-      {"U+2029 in a display name", kAccount, u"\"A\u2029B\" <a@t.test>"_s, u"s"_s, {},
-       u"U+2029"_s},
+      {"U+2029 in a display name", kAccount, u"\"A\u2029B\" <a@t.test>"_s, u"s"_s, {}, u"U+2029"_s},
       {"an escape character in To", kAccount, u"a@t.test\x1b"_s, u"s"_s, {}, u"U+001B"_s},
       {"CRLF in To", kAccount, u"a@t.test\r\nBcc: x@t.test"_s, u"s"_s, {}},
       {"LF in To", kAccount, u"a@t.test\nBcc: x@t.test"_s, u"s"_s, {}},
@@ -310,7 +317,8 @@ TEST_F(SendMailSMTPTest, UnsafeHeadersRecipientsOrABadAttachmentFailBeforeSendin
     const Status sent = SendMailSMTP(settings, c.To, c.Subject, u"x"_s, c.Attachment);
     EXPECT_FALSE(sent) << c.What;
     EXPECT_FALSE(sent.Message().isEmpty()) << c.What;
-    EXPECT_TRUE(sent.Message().contains(c.Reason)) << c.What << ": " << sent.Message().toStdString();
+    EXPECT_TRUE(sent.Message().contains(c.Reason))
+        << c.What << ": " << sent.Message().toStdString();
   }
   // Nothing reached the server: the good message sent next is all it saw (its login included).
   const std::vector<QJsonObject> since = SendGoodMessageAndReadSince(before, u"after refusals"_s);
@@ -388,7 +396,8 @@ TEST_F(SendMailSMTPTest, StartTlsNeedsATrustedCertificate)
 // no message. Without a login the mail still goes, in the clear.
 TEST_F(SendMailSMTPTest, ALoginNeedsStartTlsAndWithoutOneTheMailGoesInTheClear)
 {
-  const Status login = SendMailSMTP(Settings(PlainSink()->Port()), u"a@t.test"_s, u"login"_s, u"x"_s);
+  const Status login =
+      SendMailSMTP(Settings(PlainSink()->Port()), u"a@t.test"_s, u"login"_s, u"x"_s);
   EXPECT_FALSE(login);
   EXPECT_FALSE(login.Message().contains(kPassword + u'@')) << login.Message().toStdString();
   EXPECT_TRUE(PlainSink()->Records().empty());  // no AUTH line, no message

@@ -1,6 +1,6 @@
-#include "tests/support/SuiteGuard.h"
 #include "applib/AppMessage.h"
 #include "applib/ui/TAppMessageDlg.h"
+#include "tests/support/SuiteGuard.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <random>
 #include <stdexcept>
-#include <latch>
 #include <thread>
 
 namespace {

@@ -57,7 +57,8 @@ TEST_F(OfferFunctionsTest, ChildExtrasTakeTheRulePositionsOfTheGroupOrder)
 // at 2030-01-15) and its hotel offers.
 TEST_F(OfferFunctionsTest, OffersPickTheBestFittingValueAndSumTheHotelOffers)
 {
-  Db().Exec(uR"(
+  Db().Exec(
+      uR"(
     insert into CatalogPack (RecID, HolPack) values (1001, 'PK01'), (1002, 'PK01');
     insert into CatPriceSPO (RecID, PriceListNo, HolPack, SaleBegDate, SaleEndDate, ResBegDate,
                              ResEndDate, ValDays, Agency, RegDate, PasEBValid) values
@@ -106,10 +107,8 @@ TEST_F(OfferFunctionsTest, OffersPickTheBestFittingValueAndSumTheHotelOffers)
   };
   const FlightCase flightCases[] = {
       // The later offer for every package wins where its room, nights and flight fit.
-      {"DBL", 7, "'FL1'", "0.00 -50.00 0 0"},
-      {"SGL", 7, "'FL1'", "-10.00 0.00 0 1"},
-      {"DBL", 8, "'FL1'", "-10.00 0.00 0 1"},
-      {"DBL", 7, "'FL2'", "-10.00 0.00 0 1"},
+      {"DBL", 7, "'FL1'", "0.00 -50.00 0 0"}, {"SGL", 7, "'FL1'", "-10.00 0.00 0 1"},
+      {"DBL", 8, "'FL1'", "-10.00 0.00 0 1"}, {"DBL", 7, "'FL2'", "-10.00 0.00 0 1"},
       {"DBL", 7, "null", "-10.00 0.00 0 1"},
   };
   for (const FlightCase& c : flightCases) {
@@ -117,11 +116,10 @@ TEST_F(OfferFunctionsTest, OffersPickTheBestFittingValueAndSumTheHotelOffers)
         uR"(select coalesce(string_agg(concat_ws(' ', SpoPer, AdlVal, FlightTot,
                                                  PEBValidForFlight), ';'), 'none')
             from dbo.PLSpoValsForFlight(1001, '2030-01-15 10:00', '2030-02-14', %1, 'ABC1', '%2',
-                                        'STD', '', 21, '4*', 0, %3, '', ''))"_s
-            .arg(c.night)
+                                        'STD', '', 21, '4*', 0, %3, '', ''))"_s.arg(c.night)
             .arg(QString::fromLatin1(c.room), QString::fromLatin1(c.flight));
-    EXPECT_EQ(Scalar(sql), QString::fromLatin1(c.expected)) << c.room << " " << c.night << " "
-                                                             << c.flight;
+    EXPECT_EQ(Scalar(sql), QString::fromLatin1(c.expected))
+        << c.room << " " << c.night << " " << c.flight;
   }
   EXPECT_EQ(Scalar(u"select count(*) from dbo.PLSpoValsForFlight(1001, '2030-01-15 10:00', "
                    "'2031-02-14', 7, 'ABC1', 'DBL', 'STD', '', 21, '4*', 0, 'FL1', '', '')"_s),
@@ -151,8 +149,7 @@ TEST_F(OfferFunctionsTest, OffersPickTheBestFittingValueAndSumTheHotelOffers)
                                                  ChdGrp1Val, HotelTot, PEBValidForHotel), ';'),
                             'none')
             from dbo.PLSpoVals(%1, 1001, '2030-01-15 10:00', '2030-02-14', 7, 'ABC1', 'DBL',
-                               'STD', 'AI', %2, %3, 21, '4*', 0, 'FL1', '', ''))"_s
-            .arg(c.mode)
+                               'STD', 'AI', %2, %3, 21, '4*', 0, 'FL1', '', ''))"_s.arg(c.mode)
             .arg(c.adl)
             .arg(QString::fromLatin1(c.occupancy));
     EXPECT_EQ(Scalar(sql), QString::fromLatin1(c.expected)) << c.mode << " " << c.occupancy;

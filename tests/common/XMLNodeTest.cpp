@@ -251,12 +251,14 @@ TEST(XMLNodeTest, NodesOfAnotherDocumentAreAppendedAsDeepCopies)
 TEST(XMLNodeTest, AStreamCleanedInAnyChunksEqualsTheWholeCleaned)
 {
   // Characters of 2, 3 and 4 bytes, forbidden ones (U+0001, U+FFFF), broken and cut sequences.
-  const std::string text = "<a>\xC3\xA9\x01\xE2\x82\xAC|\xF0\x9F\x98\x80\xEF\xBF\xBF\xE2\x82"
-                           "A\xC3</a>\xF0\x9F\x98";
+  const std::string text =
+      "<a>\xC3\xA9\x01\xE2\x82\xAC|\xF0\x9F\x98\x80\xEF\xBF\xBF\xE2\x82"
+      "A\xC3</a>\xF0\x9F\x98";
   std::string whole;
   CleanXmlValue(std::string_view(text), [&](std::string_view run) { whole.append(run); });
-  EXPECT_EQ(whole, "<a>\xC3\xA9\xE2\x82\xAC|\xF0\x9F\x98\x80\xEF\xBF\xBD"
-                   "A\xEF\xBF\xBD</a>\xEF\xBF\xBD");
+  EXPECT_EQ(whole,
+            "<a>\xC3\xA9\xE2\x82\xAC|\xF0\x9F\x98\x80\xEF\xBF\xBD"
+            "A\xEF\xBF\xBD</a>\xEF\xBF\xBD");
   for (size_t chunk = 1; chunk <= 4; ++chunk)
     for (size_t first = 0; first <= text.size(); ++first) {
       std::string streamed;

@@ -351,8 +351,7 @@ TEST(ZipTest, UnzipFileNeverWritesThroughALinkedFolder)
 
   const Status unzipped = THelper::UnzipFile(archive, QString());
   EXPECT_FALSE(unzipped);
-  EXPECT_EQ(unzipped.Message(), archive + u": "_s + folder + u"/sub: "_s +
-                                    SystemReason(ELOOP));
+  EXPECT_EQ(unzipped.Message(), archive + u": "_s + folder + u"/sub: "_s + SystemReason(ELOOP));
   EXPECT_TRUE(EntriesOf(elsewhere).isEmpty());
   EXPECT_EQ(EntriesOf(folder), (QStringList{u"ok.txt"_s, u"sub"_s, u"x.zip"_s}));  // kept
 }

@@ -34,8 +34,12 @@ public:
     const char* agencies[][2] = {
         {"CZLUMOMAR", "AG1"}, {"SKTAVIMAR", "AG2"}, {"ILEXSK", "AG3"}, {"ILEXCZ", "AG4"}};
     for (const auto& [market, agency] : agencies) {
-      TCorvidLogin login{QStringLiteral("bo"), QString::fromLatin1(agency), QStringLiteral("U1"),
-                         QStringLiteral("Secret"), {}, false};
+      TCorvidLogin login{QStringLiteral("bo"),
+                         QString::fromLatin1(agency),
+                         QStringLiteral("U1"),
+                         QStringLiteral("Secret"),
+                         {},
+                         false};
       if (QByteArray(market) == "CZLUMOMAR") {
         login.HomepageHost = QStringLiteral("www.lumo.example");
         login.HasHomepageHost = true;
@@ -84,7 +88,8 @@ public:
   {
     std::vector<Entry> kept;
     for (const Entry& e : history)
-      if (!e.first.endsWith(QStringLiteral("] File in progress")) || e.second == u"RWDestination Error")
+      if (!e.first.endsWith(QStringLiteral("] File in progress")) ||
+          e.second == u"RWDestination Error")
         kept.push_back(e);
     return kept;
   }

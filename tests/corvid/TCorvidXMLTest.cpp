@@ -3,10 +3,10 @@
 
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +15,6 @@ namespace {
 class TCorvidXMLTest : public FeedFixture<TCorvidXMLTest>
 {
 };
-
 
 const QString kFile = u"CZLUMOMAR_2019-21-03.xml"_s;
 
@@ -27,8 +26,9 @@ TEST_F(TCorvidXMLTest, WithoutArchivesEachMarketGetsAnEmptyFile)
   EXPECT_EQ(history, expected);
   const QByteArray bytes = FHome.Read(u"out/"_s + kFile);
   EXPECT_TRUE(bytes.startsWith(R"(<?xml version="1.0" encoding="utf-8"?>)")) << bytes.constData();
-  EXPECT_EQ(Tree(Out() + u'/' + kFile),
-            R"(<?xml version="1.0" encoding="utf-8"?><tour_operator name="Demo Tours" id="CZLUMOMAR"><accommodations/></tour_operator>)");
+  EXPECT_EQ(
+      Tree(Out() + u'/' + kFile),
+      R"(<?xml version="1.0" encoding="utf-8"?><tour_operator name="Demo Tours" id="CZLUMOMAR"><accommodations/></tour_operator>)");
   EXPECT_EQ(ZipEntries(Out() + u'/' + kFile + u".zip"_s), QStringList{kFile});
   EXPECT_TRUE(FHome.Exists(u"out/SKTAVIMAR_2019-21-03.xml.zip"_s));
   EXPECT_EQ(Sessions().Count(), 0);
@@ -40,7 +40,8 @@ TEST_F(TCorvidXMLTest, ArchivesOfOneHotelMergeIntoOneAccommodation)
   const QString pk2 = Archive(u"h1-pk2.xml"_s, u"CZLUMOMAR"_s);
   const auto history = Run(u"CZLUMOMAR"_s);
 
-  EXPECT_EQ(Tree(Out() + u'/' + kFile), Tree(QStringLiteral(HB_SOURCE_DIR "/tests/data/corvid/h1-merged.xml")));
+  EXPECT_EQ(Tree(Out() + u'/' + kFile),
+            Tree(QStringLiteral(HB_SOURCE_DIR "/tests/data/corvid/h1-merged.xml")));
   const std::vector<Entry> expected = {
       {u"[%1] File in progress"_s.arg(pk1), u"CZLUMOMAR"_s},
       {u"[%1] File in progress"_s.arg(pk2), u"CZLUMOMAR"_s},
@@ -55,9 +56,8 @@ TEST_F(TCorvidXMLTest, ALaterArchiveOfTheSamePairReplacesTheEarlierAndAPathMaySe
 {
   // In name order: the CZLUMOMAR archive, then the one that names both markets.
   Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
-  Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR_ILEXCZ"_s, [](QString s) {
-    return s.replace(u"SalePrice=\"500\""_s, u"SalePrice=\"555\""_s);
-  });
+  Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR_ILEXCZ"_s,
+          [](QString s) { return s.replace(u"SalePrice=\"500\""_s, u"SalePrice=\"555\""_s); });
   const auto history = WithoutProgress(Run(u"CZLUMOMAR,ILEXCZ"_s));
   EXPECT_EQ(history, (std::vector<Entry>{{u"Bitti"_s, u"CZLUMOMAR"_s}, {u"Bitti"_s, u"ILEXCZ"_s}}));
   const QString cz = QString::fromUtf8(Tree(Out() + u'/' + kFile));
@@ -79,58 +79,87 @@ TEST_F(TCorvidXMLTest, BadInputIsReportedAndTheRunGoesOn)
     bool FileWritten;
   };
   const Case cases[] = {
-      {"malformed", [](TCorvidXMLTest& t) {
-         return QStringList{u"[%1] xml couldnt open"_s.arg(t.Archive(u"broken.xml"_s, u"CZLUMOMAR"_s))};
-       }, true},
-      {"an archive without its XML", [](TCorvidXMLTest& t) {
+      {"malformed",
+       [](TCorvidXMLTest& t) {
+         return QStringList{
+             u"[%1] xml couldnt open"_s.arg(t.Archive(u"broken.xml"_s, u"CZLUMOMAR"_s))};
+       },
+       true},
+      {"an archive without its XML",
+       [](TCorvidXMLTest& t) {
          const QString zip = t.Source() + u"/x_20190321_CZLUMOMAR.zip"_s;
          EXPECT_TRUE(WriteZipArchiveFromBytes(zip, u"other.xml"_s, "<PriceLists/>").IsOk());
          return QStringList{u"[%1] xml couldnt open"_s.arg(zip)};
-       }, true},
-      {"an unsafe archive", [](TCorvidXMLTest& t) {
+       },
+       true},
+      {"an unsafe archive",
+       [](TCorvidXMLTest& t) {
          const QString zip = t.Source() + u"/e_20190321_CZLUMOMAR.ZIP"_s;
          EXPECT_TRUE(WriteZipArchiveFromBytes(zip, u"../evil.xml"_s, "<PriceLists/>").IsOk());
          return QStringList{u"[%1] xml couldnt open"_s.arg(zip)};
-       }, true},
-      {"no pictures", [](TCorvidXMLTest& t) {
+       },
+       true},
+      {"no pictures",
+       [](TCorvidXMLTest& t) {
          t.Archive(u"h2.xml"_s, u"CZLUMOMAR"_s);
          return QStringList{u"[H2] Images or descriptions not completed."_s};
-       }, true},
-      {"empty hotel code", [](TCorvidXMLTest& t) {
+       },
+       true},
+      {"empty hotel code",
+       [](TCorvidXMLTest& t) {
          t.Archive(u"nohotel.xml"_s, u"CZLUMOMAR"_s);
          return QStringList{u"[] Images or descriptions not completed."_s};
-       }, true},
-      {"a city not in the location list", [](TCorvidXMLTest& t) {
-         const QString zip = t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s,
-                                       [](QString s) { return s.replace(u"City=\"20\""_s, u"City=\"99\""_s); });
-         return QStringList{u"[%1] File in progress|RWDestination Error"_s.arg(
-             zip.chopped(4) + u".xml"_s)};
-       }, true},
-      {"a Night that is no integer", [](TCorvidXMLTest& t) {
+       },
+       true},
+      {"a city not in the location list",
+       [](TCorvidXMLTest& t) {
+         const QString zip = t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s, [](QString s) {
+           return s.replace(u"City=\"20\""_s, u"City=\"99\""_s);
+         });
+         return QStringList{
+             u"[%1] File in progress|RWDestination Error"_s.arg(zip.chopped(4) + u".xml"_s)};
+       },
+       true},
+      {"a Night that is no integer",
+       [](TCorvidXMLTest& t) {
          t.Archive(u"h1-pk2.xml"_s, u"CZLUMOMAR"_s);
          t.Archive(u"badnight.xml"_s, u"CZLUMOMAR"_s);
          return QStringList{u"General Error : [Night \"7a\" is not an integer (hotel H1)] "_s};
-       }, false},
-      {"a PriceRecID that is no integer", [](TCorvidXMLTest& t) {
-         t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s,
-                   [](QString s) { return s.replace(u"PriceRecID=\"121\""_s, u"PriceRecID=\"1e2\""_s); });
-         return QStringList{u"General Error : [PriceRecID \"1e2\" is not an integer (hotel H1)] "_s};
-       }, false},
-      {"a CheckIn that is no date", [](TCorvidXMLTest& t) {
-         t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s,
-                   [](QString s) { return s.replace(u"2019-06-01T00:00:00\" Night=\"14\""_s, u"2019-02-30T00:00:00\" Night=\"14\""_s); });
-         return QStringList{u"General Error : [CheckIn \"2019-02-30T00:00:00\" is not a date (hotel H1)] "_s};
-       }, false},
-      {"docs missing", [](TCorvidXMLTest& t) {
+       },
+       false},
+      {"a PriceRecID that is no integer",
+       [](TCorvidXMLTest& t) {
+         t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s, [](QString s) {
+           return s.replace(u"PriceRecID=\"121\""_s, u"PriceRecID=\"1e2\""_s);
+         });
+         return QStringList{
+             u"General Error : [PriceRecID \"1e2\" is not an integer (hotel H1)] "_s};
+       },
+       false},
+      {"a CheckIn that is no date",
+       [](TCorvidXMLTest& t) {
+         t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s, [](QString s) {
+           return s.replace(u"2019-06-01T00:00:00\" Night=\"14\""_s,
+                            u"2019-02-30T00:00:00\" Night=\"14\""_s);
+         });
+         return QStringList{
+             u"General Error : [CheckIn \"2019-02-30T00:00:00\" is not a date (hotel H1)] "_s};
+       },
+       false},
+      {"docs missing",
+       [](TCorvidXMLTest& t) {
          QDir(t.FHome.File(u"docs"_s)).removeRecursively();
          t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
          return QStringList{u"General Error : [%1/docs: %2] "_s.arg(
              t.FHome.Path(), QString::fromLocal8Bit(std::strerror(ENOENT)))};
-       }, false},
-      {"a folder where the archive goes", [](TCorvidXMLTest& t) {
+       },
+       false},
+      {"a folder where the archive goes",
+       [](TCorvidXMLTest& t) {
          QDir().mkpath(t.Out() + u'/' + kFile + u".zip/x"_s);
          return QStringList{u"General Error : [*] "_s};
-       }, true},
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -142,11 +171,13 @@ TEST_F(TCorvidXMLTest, BadInputIsReportedAndTheRunGoesOn)
     const QStringList expected = c.Arrange(*this);
     std::vector<Entry> want;
     for (const QString& e : expected)
-      want.emplace_back(e.section(u'|', 0, 0), e.contains(u'|') ? e.section(u'|', 1) : u"CZLUMOMAR"_s);
+      want.emplace_back(e.section(u'|', 0, 0),
+                        e.contains(u'|') ? e.section(u'|', 1) : u"CZLUMOMAR"_s);
     want.emplace_back(u"Bitti"_s, u"CZLUMOMAR"_s);
     auto got = WithoutProgress(Run(u"CZLUMOMAR"_s));
     if (!got.empty() && want.front().first == u"General Error : [*] ") {
-      EXPECT_TRUE(got.front().first.startsWith(u"General Error : [")) << got.front().first.toStdString();
+      EXPECT_TRUE(got.front().first.startsWith(u"General Error : ["))
+          << got.front().first.toStdString();
       got.front().first = want.front().first;
     }
     EXPECT_EQ(got, want);
@@ -222,7 +253,8 @@ TEST_F(TCorvidXMLTest, DatesAndBoardsAsThePriceListGivesThem)
       u"<date code=\"2\" board=\"AI\" validity_to=\"\" date_from=\"2019-12-28\" date_to=\"2020-01-04\"><offer_type id=\"1\">Katalog</offer_type></date>"_s))
       << text.toStdString();
   EXPECT_FALSE(text.contains(u"<price "_s)) << "dates without a board reference get no prices";
-  EXPECT_TRUE(text.contains(u"<homepage>http://www.example/themes/Lumo/HotelResult.aspx?HotelId=500</homepage>"_s));
+  EXPECT_TRUE(text.contains(
+      u"<homepage>http://www.example/themes/Lumo/HotelResult.aspx?HotelId=500</homepage>"_s));
 }
 
 }  // namespace

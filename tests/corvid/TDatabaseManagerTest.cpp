@@ -42,8 +42,9 @@ TEST_F(TDatabaseManagerTest, RendersEachColumnTypeAsTheFeedReadsIt)
        "\"y\"",
        "<X><ROW><d>2019-03-21</d><t>03:00:15.123</t><ts>2019-10-31T23:59:58.987</ts><b>0</b>"
        "<y>AQI=</y></ROW></X>"},
-      {"select g as \"RecID\" from generate_series(1, 2) g", "<X><ROW><RecID>1</RecID></ROW>"
-                                                             "<ROW><RecID>2</RecID></ROW></X>"},
+      {"select g as \"RecID\" from generate_series(1, 2) g",
+       "<X><ROW><RecID>1</RecID></ROW>"
+       "<ROW><RecID>2</RecID></ROW></X>"},
       {"select 1 as \"a\" where false", "<X/>"},
       {"select 'Vysoké Tatry <&>' as \"Name\"",
        "<X><ROW><Name>Vysoké Tatry &lt;&amp;&gt;</Name></ROW></X>"},
@@ -81,8 +82,9 @@ TEST_F(TDatabaseManagerTest, ArgumentsPairNamesWithValues)
   const auto S = [](const char* s) { return Value::String(QString::fromLatin1(s)); };
 
   auto query = TDatabaseManager::CreateDataSet(
-      sql, {S("A"), Value::Integer(1), S("Unused"), Value::Integer(5), S("B"),
-            Value::Null(db::FieldType::ftString), S("a"), Value::Integer(2)},
+      sql,
+      {S("A"), Value::Integer(1), S("Unused"), Value::Integer(5), S("B"),
+       Value::Null(db::FieldType::ftString), S("a"), Value::Integer(2)},
       true);
   EXPECT_EQ(query->FieldByName(u"A").AsInteger(), 2) << "a later pair of the same name wins";
   EXPECT_TRUE(query->FieldByName(u"BNull").AsBoolean());

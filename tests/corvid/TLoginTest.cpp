@@ -50,8 +50,8 @@ TEST_F(TLoginTest, EachRefusalHasItsDescriptionAndOpensNoSession)
 
 TEST_F(TLoginTest, LoginOpensASessionFilledFromTheUsersRows)
 {
-  const auto first = TLogin::tryLogin(u"bo"_s, u" ag1 "_s.trimmed().toUpper(), u"U1"_s,
-                                      u"Secret"_s);
+  const auto first =
+      TLogin::tryLogin(u"bo"_s, u" ag1 "_s.trimmed().toUpper(), u"U1"_s, u"Secret"_s);
   const auto second = TLogin::tryLogin(u"bo"_s, u"AG1"_s, u"U1"_s, u"Secret"_s);
   ASSERT_TRUE(first->Authenticated);
   EXPECT_EQ(first->Description, u"OK");

@@ -30,8 +30,8 @@ public:
     QDir().mkpath(FHome.File(u"docs"_s));
     QDir().mkpath(FHome.File(u"out"_s));
     FHome.Write(u"HbDataProvider.INI"_s,
-                (u"[DB Settings]\nServerName="_s + TestDatabase::ServerName() + u"\nDataBaseName="_s +
-                 Db().Name() +
+                (u"[DB Settings]\nServerName="_s + TestDatabase::ServerName() +
+                 u"\nDataBaseName="_s + Db().Name() +
                  u"\nAuthentication=1\n[Client Switches]\nKeepStyle9Clients=DEMO1\n"
                  u"[Corvid Settings]\nTourOperatorName=Demo Tours\nMarkets=CZLUMOMAR\n"
                  u"[Corvid Login CZLUMOMAR]\nDatabase=bo\nAgency=AG1\nUser=U1\nPassword=Secret\n"_s)
@@ -50,9 +50,8 @@ public:
     FForm->SetExitProcess([](int) {});
     FForm->AppInitialize(true);
     ASSERT_TRUE(FForm->IsStartupComplete()) << FLog.Text();
-    ASSERT_TRUE(FForm->DM->PostJobRow(9, {{fiActive, 1},
-                                          {fiFilePath, FHome.File(u"out"_s)},
-                                          {fiPEBExportTime, QTime(3, 0)}}));
+    ASSERT_TRUE(FForm->DM->PostJobRow(
+        9, {{fiActive, 1}, {fiFilePath, FHome.File(u"out"_s)}, {fiPEBExportTime, QTime(3, 0)}}));
   }
   // Ticks a minute and waits for the run it may have started.
   void Minute()
@@ -66,8 +65,10 @@ public:
   }
   int WorkerBackends() const
   {
-    return Db().Scalar(u"select count(*) from pg_stat_activity where datname = current_database() "
-                       "and pid <> pg_backend_pid()"_s)
+    return Db()
+        .Scalar(
+            u"select count(*) from pg_stat_activity where datname = current_database() "
+            "and pid <> pg_backend_pid()"_s)
         .toInt();
   }
 

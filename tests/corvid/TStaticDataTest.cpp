@@ -52,9 +52,11 @@ TEST_F(TStaticDataTest, EachQueryNamesItsRootAndColumns)
     const char* Columns;
   };
   const Case cases[] = {
-      {"AllLocation", [&] { return TStaticData::GetAllLocation(u"CZLUMOMAR"_s, 0, none, false, error); },
+      {"AllLocation",
+       [&] { return TStaticData::GetAllLocation(u"CZLUMOMAR"_s, 0, none, false, error); },
        "RecID,Parent,Code,Name,OriginalName,Type,Village,Town,City,Country,CrtDate,ChgDate"},
-      {"AllLocation", [&] { return TStaticData::GetAllLocation(u"CZLUMOMAR"_s, 20, none, true, error); },
+      {"AllLocation",
+       [&] { return TStaticData::GetAllLocation(u"CZLUMOMAR"_s, 20, none, true, error); },
        "RecID,Parent,Code,Name,OriginalName,Type,Village,Town,City,Country,CrtDate,ChgDate,"
        "Presentation,LocationHtml"},
       {"Room", [&] { return TStaticData::GetAllRooms(u"CZLUMOMAR"_s, 0, 0, error); },
@@ -70,8 +72,7 @@ TEST_F(TStaticDataTest, EachQueryNamesItsRootAndColumns)
       {"HotelPresentation",
        [&] { return TStaticData::GetHotelPresentation(token, u"H1"_s, none, error); },
        "RecId,HotelId,HotelCode,PresText,TextType,TextCategory,MediaID,CrtDate,ChgDate"},
-      {"Package",
-       [&] { return TNov::GetCatalogPackList(token, 0, 0, 0, none, none, error); },
+      {"Package", [&] { return TNov::GetCatalogPackList(token, 0, 0, 0, none, none, error); },
        "RecID,HolPack,CatID,Name,NameS,TargetMarket,SaleSPONo,RevNo,RevDate,BegDate,EndDate,"
        "SaleBegDate,SaleEndDate,CalcDate,PubDate,MinNight,MaxNight,EBValid,DepCity,ArrCity,"
        "DepCityName,ArrCityName,PasEBValid,PackType,Country,SupDisCode,SupDisCodeB2C,"
@@ -105,18 +106,21 @@ TEST_F(TStaticDataTest, ListsFilterAsAsked)
   EXPECT_EQ(Values(TStaticData::GetAllBoards(u"SKTAVIMAR"_s, 0, 0, error), u"Code"), u"AI,HB");
   EXPECT_EQ(Values(TStaticData::GetAllLocation(u"X"_s, 20, none, false, error), u"Name"),
             u"Antalya");
-  EXPECT_EQ(TStaticData::GetAllLocation(u"X"_s, 0, QDateTime(QDate(2018, 6, 1), QTime()), false,
-                                        error).ChildCount(),
-            0) << "nothing changed since";
+  EXPECT_EQ(
+      TStaticData::GetAllLocation(u"X"_s, 0, QDateTime(QDate(2018, 6, 1), QTime()), false, error)
+          .ChildCount(),
+      0)
+      << "nothing changed since";
 
-  EXPECT_EQ(Values(TStaticData::GetHotelAccom(token, u""_s, none, error), u"Hotel"),
-            u"H1,H1,H1,H2") << "an empty code reads every hotel";
+  EXPECT_EQ(Values(TStaticData::GetHotelAccom(token, u""_s, none, error), u"Hotel"), u"H1,H1,H1,H2")
+      << "an empty code reads every hotel";
   // Active pictures only; a row per text of the market, one without text for the others.
   const IXMLNode pictures = TStaticData::GetHotelPictureAndDescription(token, u"H1"_s, error);
   EXPECT_EQ(Values(pictures, u"PictureId"), u"11,12,13");
   EXPECT_EQ(Values(pictures, u"TextType"), u"Text,,");
   EXPECT_EQ(Values(TStaticData::GetHotelPresentation(token, u"H1"_s, none, error), u"TextCategory"),
-            u"GEN,LOC,GEN") << "the session's market only";
+            u"GEN,LOC,GEN")
+      << "the session's market only";
 
   EXPECT_EQ(TStaticData::GetIdByCode(token, u"H1"_s, TGetType::gtHotel, error), 500);
   EXPECT_EQ(TStaticData::GetIdByCode(token, u"H1 "_s, TGetType::gtHotel, error), 0)
@@ -136,9 +140,15 @@ TEST_F(TStaticDataTest, AnUnknownTokenQueriesNothing)
   const QString token = u"{00000000-0000-4000-8000-000000000000}"_s;
   const std::function<bool(QString&)> calls[] = {
       [&](QString& e) { return TStaticData::GetHotelAccom(token, u"H1"_s, none, e).IsNull(); },
-      [&](QString& e) { return TStaticData::GetHotelPictureAndDescription(token, u"H1"_s, e).IsNull(); },
-      [&](QString& e) { return TStaticData::GetHotelPresentation(token, u"H1"_s, none, e).IsNull(); },
-      [&](QString& e) { return TStaticData::GetIdByCode(token, u"H1"_s, TGetType::gtHotel, e) == 0; },
+      [&](QString& e) {
+        return TStaticData::GetHotelPictureAndDescription(token, u"H1"_s, e).IsNull();
+      },
+      [&](QString& e) {
+        return TStaticData::GetHotelPresentation(token, u"H1"_s, none, e).IsNull();
+      },
+      [&](QString& e) {
+        return TStaticData::GetIdByCode(token, u"H1"_s, TGetType::gtHotel, e) == 0;
+      },
       [&](QString& e) { return TNov::GetCatalogPackList(token, 0, 0, 0, none, none, e).IsNull(); },
   };
   for (const auto& call : calls) {
@@ -184,24 +194,26 @@ TEST_F(TStaticDataTest, CatalogueListsOnlySaleablePackagesOfTheMarket)
       {912, "insert into CatPackB2C (CatPackID, Partner) values (912, 'P1')"},
   };
   for (const Exclusion& e : exclusions) {
-    Db().Exec(QStringLiteral(
-                  "insert into CatalogPack (RecID, HolPack, Market, TargetMarket, Operator, "
-                  "SaleBegDate, SaleEndDate, BegDate, EndDate, Ready, WebPub, WebPubDate, B2CPub, "
-                  "B2CPubDate, ArrCity, DepCity, CalcDate, CrtDate) select %1, HolPack, Market, "
-                  "TargetMarket, Operator, SaleBegDate, SaleEndDate, BegDate, EndDate, Ready, "
-                  "WebPub, WebPubDate, B2CPub, B2CPubDate, ArrCity, DepCity, CalcDate, CrtDate "
-                  "from CatalogPack where RecID = 900;"
-                  "insert into CatPackMarket values (%1, 'CZLUMOMAR');"
-                  "insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night) "
-                  "select %1, PriceAID, RecNo, CheckIn, Night from CatPriceP where CatPackID = 900;")
-                  .arg(e.RecID) +
-              QString::fromLatin1(e.Change));
+    Db().Exec(
+        QStringLiteral(
+            "insert into CatalogPack (RecID, HolPack, Market, TargetMarket, Operator, "
+            "SaleBegDate, SaleEndDate, BegDate, EndDate, Ready, WebPub, WebPubDate, B2CPub, "
+            "B2CPubDate, ArrCity, DepCity, CalcDate, CrtDate) select %1, HolPack, Market, "
+            "TargetMarket, Operator, SaleBegDate, SaleEndDate, BegDate, EndDate, Ready, "
+            "WebPub, WebPubDate, B2CPub, B2CPubDate, ArrCity, DepCity, CalcDate, CrtDate "
+            "from CatalogPack where RecID = 900;"
+            "insert into CatPackMarket values (%1, 'CZLUMOMAR');"
+            "insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night) "
+            "select %1, PriceAID, RecNo, CheckIn, Night from CatPriceP where CatPackID = 900;")
+            .arg(e.RecID) +
+        QString::fromLatin1(e.Change));
   }
-  Db().Exec(u"insert into CatalogPack (RecID, HolPack, TargetMarket, SaleBegDate, SaleEndDate, "
-            "EndDate, Ready, WebPub, WebPubDate, B2CPub, ArrCity, DepCity) values (950, 'PK2', "
-            "'CZLUMOMAR', '2019-01-01', '2019-12-31', '2019-12-31', 'Y', 'Y', '2019-01-01', 0, 20, "
-            "30); insert into CatPackMarket values (950, 'CZLUMOMAR'); insert into CatPriceP "
-            "(CatPackID, PriceAID, RecNo, CheckIn, Night) values (950, 1, 1, '2019-06-01', 7)"_s);
+  Db().Exec(
+      u"insert into CatalogPack (RecID, HolPack, TargetMarket, SaleBegDate, SaleEndDate, "
+      "EndDate, Ready, WebPub, WebPubDate, B2CPub, ArrCity, DepCity) values (950, 'PK2', "
+      "'CZLUMOMAR', '2019-01-01', '2019-12-31', '2019-12-31', 'Y', 'Y', '2019-01-01', 0, 20, "
+      "30); insert into CatPackMarket values (950, 'CZLUMOMAR'); insert into CatPriceP "
+      "(CatPackID, PriceAID, RecNo, CheckIn, Night) values (950, 1, 1, '2019-06-01', 7)"_s);
   struct Case
   {
     const char* Agency;
@@ -218,8 +230,9 @@ TEST_F(TStaticDataTest, CatalogueListsOnlySaleablePackagesOfTheMarket)
       {"AG1", 11, 0, 0, none, ""},
       {"AG1", 0, 0, 0, QDateTime(QDate(2019, 2, 2), QTime()), ""},
   };
-  Db().Exec(u"update CatalogPack set TargetMarket = 'SKTAVIMAR' where RecID = 950; "
-            "update CatPackMarket set Market = 'SKTAVIMAR' where CatPackID = 950"_s);
+  Db().Exec(
+      u"update CatalogPack set TargetMarket = 'SKTAVIMAR' where RecID = 950; "
+      "update CatPackMarket set Market = 'SKTAVIMAR' where CatPackID = 950"_s);
   for (const Case& c : cases) {
     QString error;
     const IXMLNode list = TNov::GetCatalogPackList(Login(QString::fromLatin1(c.Agency)), c.Country,

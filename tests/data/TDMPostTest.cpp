@@ -85,7 +85,8 @@ TEST_F(TDMPostTest, StyleThreeKeepsNoEarlyBookingTimeAndLastRunSurvives)
 {
   const QDateTime launched(QDate(2030, 5, 6), QTime(7, 8, 9));
   ASSERT_TRUE(FDM->MemXMLExport.SetLastRun(3, launched));
-  ASSERT_TRUE(FDM->PostJobRow(3, {{fiPEBExportTime, QTime(6, 30)}, {fiFilePath, FHome.File(u"out"_s)}}));
+  ASSERT_TRUE(
+      FDM->PostJobRow(3, {{fiPEBExportTime, QTime(6, 30)}, {fiFilePath, FHome.File(u"out"_s)}}));
   EXPECT_FALSE(Row(3).Values[fiPEBExportTime].isValid());
   EXPECT_EQ(Row(3).LastRun(), launched);
   ASSERT_TRUE(FDM->PostJobRow(4, {{fiPEBExportTime, QTime(6, 30)}}));
@@ -95,9 +96,16 @@ TEST_F(TDMPostTest, StyleThreeKeepsNoEarlyBookingTimeAndLastRunSurvives)
   FDM->MemXMLExport.DeleteStyle(8);
   FHost.Buttons.clear();
   ASSERT_TRUE(FDM->PostJobRow(2, {{fiActive, 1}, {fiFilePath, FHome.File(u"out"_s)}}));
-  EXPECT_EQ(FHost.Buttons, (std::map<int, bool>{{1, false}, {2, true}, {3, false}, {4, false},
-                                                 {5, false}, {6, false}, {7, false}, {9, false},
-                                                 {10, false}, {11, false}}));
+  EXPECT_EQ(FHost.Buttons, (std::map<int, bool>{{1, false},
+                                                {2, true},
+                                                {3, false},
+                                                {4, false},
+                                                {5, false},
+                                                {6, false},
+                                                {7, false},
+                                                {9, false},
+                                                {10, false},
+                                                {11, false}}));
 }
 
 TEST_F(TDMPostTest, UnderIsLoadOnlyTheWriteRuns)
@@ -116,7 +124,8 @@ TEST_F(TDMPostTest, FailedSaveStillReArmsAndReportsTheError)
   QDir(FHome.Path()).mkdir(u"XMLExport.qmf"_s);
   QDir(FHome.File(u"XMLExport.qmf"_s)).mkdir(u"x"_s);
   const Status posted = FDM->PostJobRow(1, {{fiActive, 1}, {fiFilePath, FHome.File(u"out"_s)}});
-  EXPECT_TRUE(posted.Message().startsWith(u"Cannot save job table file"_s)) << posted.Message().toStdString();
+  EXPECT_TRUE(posted.Message().startsWith(u"Cannot save job table file"_s))
+      << posted.Message().toStdString();
   EXPECT_EQ(FHost.Params, QStringList{u"XML:1"_s});
   EXPECT_TRUE(FHost.Buttons[1]);
   EXPECT_EQ(Row(1).Int(fiActive), 1);  // the row stays posted

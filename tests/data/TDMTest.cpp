@@ -53,7 +53,8 @@ TEST_F(TDMTest, EveryConnectWritesTheStartAndReadsTheRegistrationId)
   EXPECT_EQ(FHost.Last, u"C1"_s);
   EXPECT_EQ(FDM->CustomRecID(), u"C1"_s);
   EXPECT_EQ(FHost.Calls, 1);
-  const QRegularExpression start(u"\\[Start&Stop\\]\nStart=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s);
+  const QRegularExpression start(
+      u"\\[Start&Stop\\]\nStart=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"_s);
   EXPECT_TRUE(start.match(QString::fromUtf8(Settings())).hasMatch()) << Settings().toStdString();
 
   // The read-only connection's connect reads the id through the main connection, which it opens

@@ -6,7 +6,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -41,9 +40,10 @@ QString Query(const QString& path, const char* sql)
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     QStringList columns;
     for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-      columns.push_back(sqlite3_column_type(stmt, c) == SQLITE_NULL
-                            ? u"NULL"_s
-                            : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))));
+      columns.push_back(
+          sqlite3_column_type(stmt, c) == SQLITE_NULL
+              ? u"NULL"_s
+              : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))));
     rows.push_back(columns.join(u'|'));
   }
   sqlite3_finalize(stmt);
@@ -81,7 +81,8 @@ TEST_F(TJobTableTest, LoadsMigratesAndCompletesWithoutTouchingTheFile)
       {"16 fields", Fixture(u"jobtable-16fields.sql"_s), {1, 2, 5, 4, 6, 7, 8, 9, 10, 11}},
       {"18 fields", Fixture(u"jobtable-18fields.sql"_s), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
       {"reordered", Fixture(u"jobtable-reordered.sql"_s), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-      {"older layout, no rows", Fixture(u"jobtable-empty-old.sql"_s),
+      {"older layout, no rows",
+       Fixture(u"jobtable-empty-old.sql"_s),
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
       {"styles 1-7",
        "CREATE TABLE TblXMLExport (Style SMALLINT);"
@@ -158,11 +159,13 @@ TEST_F(TJobTableTest, DefaultRowsAndTheOlderFilesValues)
   EXPECT_EQ(old.Text(fiImageFilesUrl), u"http://h/img"_s);
   EXPECT_FALSE(old.Values[fiThreadCount].isValid());
   ASSERT_TRUE(table.Save());
-  EXPECT_EQ(Query(Path(), "select name from pragma_table_info('TblXMLExport')"),
-            u"Style\nActive\nTimePeriod\nHotelBase\nIncPEB\nZip\nPEBExportTime\nLastRun\n"
-            "FilePath\nErrMail\nURL\nB2B\nB2C\nMarket\nImageFilesPath\nImageFilesUrl\nThreadCount"_s);
-  EXPECT_EQ(Query(Path(), "select Style, FilePath, PEBExportTime, LastRun, ThreadCount from "
-                          "TblXMLExport where Style in (1, 5) order by rowid"),
+  EXPECT_EQ(
+      Query(Path(), "select name from pragma_table_info('TblXMLExport')"),
+      u"Style\nActive\nTimePeriod\nHotelBase\nIncPEB\nZip\nPEBExportTime\nLastRun\n"
+      "FilePath\nErrMail\nURL\nB2B\nB2C\nMarket\nImageFilesPath\nImageFilesUrl\nThreadCount"_s);
+  EXPECT_EQ(Query(Path(),
+                  "select Style, FilePath, PEBExportTime, LastRun, ThreadCount from "
+                  "TblXMLExport where Style in (1, 5) order by rowid"),
             u"1|/srv/export/Köln|06:30:00|2019-03-04 10:15:00|NULL\n"
             "5|/srv/export/ex|23:59:00|2019-03-06 12:30:45|NULL"_s);
   // ThreadCount is never narrowed to 16 bits.
@@ -198,9 +201,10 @@ TEST_F(TJobTableTest, UnreadableFilesAreReportedAndNeverReplaced)
        u"the file is empty"_s},
       {"cut in half",
        [](const QString& path) {
-         MakeFile(path, "CREATE TABLE TblXMLExport (Style SMALLINT, Note VARCHAR(1000));"
-                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
-                        " INSERT INTO TblXMLExport SELECT i, printf('%.900c', 'x') FROM n;");
+         MakeFile(path,
+                  "CREATE TABLE TblXMLExport (Style SMALLINT, Note VARCHAR(1000));"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                  " INSERT INTO TblXMLExport SELECT i, printf('%.900c', 'x') FROM n;");
          QFile f(path);
          f.open(QIODevice::ReadWrite);
          f.resize(f.size() / 2);
@@ -209,7 +213,8 @@ TEST_F(TJobTableTest, UnreadableFilesAreReportedAndNeverReplaced)
       {"no table", [](const QString& path) { MakeFile(path, "CREATE TABLE Other (x INTEGER);"); },
        u"no table TblXMLExport"_s},
       {"a directory", [](const QString& path) { QDir().mkdir(path); }, u"Is a directory"_s},
-      {"bad value", [](const QString& path) { MakeFile(path, Fixture(u"jobtable-badvalue.sql"_s)); },
+      {"bad value",
+       [](const QString& path) { MakeFile(path, Fixture(u"jobtable-badvalue.sql"_s)); },
        u"row 2, field Active: \"abc\" is not an integer"_s},
   };
   for (const Case& c : cases) {
@@ -221,8 +226,8 @@ TEST_F(TJobTableTest, UnreadableFilesAreReportedAndNeverReplaced)
     FaultyFiles files;
     TJobTable table(files);
     const Status loaded = table.Load(path);
-    EXPECT_EQ(loaded.Message(),
-              u"Cannot read job table file \"%1\": %2"_s.arg(path, c.reason)) << c.name;
+    EXPECT_EQ(loaded.Message(), u"Cannot read job table file \"%1\": %2"_s.arg(path, c.reason))
+        << c.name;
     EXPECT_FALSE(table.IsLoaded());
     EXPECT_EQ(table.RowCount(), 0) << c.name;
     EXPECT_EQ(table.Save().Message(),
@@ -284,7 +289,8 @@ TEST_F(TJobTableTest, WritesAreCheckedNamedAndRoundTrip)
       {fiActive, 40000, u"style 2, field Active: 40000 is out of range -32768..32767"_s},
       {fiTimePeriod, u"ten"_s, u"style 2, field TimePeriod: \"ten\" is not an integer"_s},
       {fiFilePath, QString(201, u'x'), u"style 2, field FilePath: 201 characters, more than 200"_s},
-      {fiPEBExportTime, u"25:99"_s, u"style 2, field PEBExportTime: \"25:99\" is not a date-time"_s},
+      {fiPEBExportTime, u"25:99"_s,
+       u"style 2, field PEBExportTime: \"25:99\" is not a date-time"_s},
       {fiLastRun, QDateTime::currentDateTime(), u"style 2, field LastRun is not posted"_s},
       {fiStyle, 3, u"style 2, field Style is not posted"_s},
   };
@@ -339,9 +345,10 @@ TEST_F(TJobTableTest, ClientSwitchesRemoveRowsInMemoryUntilTheNextSave)
 // log still holds changes the load is refused with the way to mend it. Neither touches the file.
 TEST_F(TJobTableTest, AFileInWalModeIsReadOrRefusedWithTheMend)
 {
-  const QByteArray sql = "PRAGMA journal_mode=wal;"
-                         "CREATE TABLE TblXMLExport (Style SMALLINT, FilePath VARCHAR(200));"
-                         "INSERT INTO TblXMLExport VALUES (1, '/out/1'), (2, '/out/2');";
+  const QByteArray sql =
+      "PRAGMA journal_mode=wal;"
+      "CREATE TABLE TblXMLExport (Style SMALLINT, FilePath VARCHAR(200));"
+      "INSERT INTO TblXMLExport VALUES (1, '/out/1'), (2, '/out/2');";
   MakeFile(Path(), sql);  // closed: the log is checkpointed and removed, the mode stays
   const QByteArray closed = FHome.Read(u"XMLExport.qmf"_s);
   ASSERT_EQ(closed[18], 2) << "not a WAL-mode file";
@@ -378,9 +385,10 @@ TEST_F(TJobTableTest, AFileInWalModeIsReadOrRefusedWithTheMend)
 TEST_F(TJobTableTest, ALastRunInASkippedHourKeepsItsDate)
 {
   ProcessZone zone("America/Santiago");
-  MakeFile(Path(), "CREATE TABLE TblXMLExport (Style SMALLINT, LastRun DATETIME);"
-                   "INSERT INTO TblXMLExport VALUES (1, '2024-09-08 00:00:00'),"
-                   "(2, '2024-09-07 00:00:00');");
+  MakeFile(Path(),
+           "CREATE TABLE TblXMLExport (Style SMALLINT, LastRun DATETIME);"
+           "INSERT INTO TblXMLExport VALUES (1, '2024-09-08 00:00:00'),"
+           "(2, '2024-09-07 00:00:00');");
   TJobTable table;
   const Status loaded = table.Load(Path());
   ASSERT_TRUE(loaded) << loaded.Message().toStdString();

@@ -29,11 +29,9 @@ TEST_F(TParamTableTest, RowsAreThoseReadAtStartUp)
     QString market;
   };
   const std::vector<Case> cases = {
-      {1, true, false, false, false, u""_s},
-      {2, true, true, false, false, u"DE,AT,CH"_s},
+      {1, true, false, false, false, u""_s},   {2, true, true, false, false, u"DE,AT,CH"_s},
       {4, false, false, false, false, u""_s},  // no row
-      {6, false, false, false, true, u"DE"_s},
-      {12, false, false, false, false, u""_s},
+      {6, false, false, false, true, u"DE"_s}, {12, false, false, false, false, u""_s},
   };
   for (const Case& c : cases) {
     const TStyleParams row = table.Row(c.style);
@@ -52,10 +50,11 @@ TEST_F(TParamTableTest, RowsAreThoseReadAtStartUp)
 TEST_F(TParamTableTest, IntegerFlagsNullsAndAMissingTable)
 {
   TestDatabase other(u"TParamTableOther"_s);
-  other.Exec(u"drop table HbQMXMLExpParams; create table HbQMXMLExpParams (StyleNo integer, "
-             "IncPEB smallint, B2B integer, B2C smallint, HbS smallint, Market varchar(200)); "
-             "insert into HbQMXMLExpParams values (null, 1, 1, 1, 1, 'X'), (3, 2, 0, null, 1, null), "
-             "(3, 0, 0, 0, 0, 'second')"_s);
+  other.Exec(
+      u"drop table HbQMXMLExpParams; create table HbQMXMLExpParams (StyleNo integer, "
+      "IncPEB smallint, B2B integer, B2C smallint, HbS smallint, Market varchar(200)); "
+      "insert into HbQMXMLExpParams values (null, 1, 1, 1, 1, 'X'), (3, 2, 0, null, 1, null), "
+      "(3, 0, 0, 0, 0, 'second')"_s);
   db::Connection connection;
   connection.SetSettings(other.Settings());
   TParamTable table;

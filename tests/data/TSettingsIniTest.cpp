@@ -6,12 +6,10 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
 
 class TSettingsIniTest : public ::testing::Test
 {
@@ -100,9 +98,16 @@ TEST_F(TSettingsIniTest, UnreadableOrForeignFileIsNeverOverwritten)
     std::function<void(TempFolder&)> make;
   };
   const std::vector<Case> cases = {
-      {"garbage", [](TempFolder& f) { f.Write(u"HbDataProvider.INI"_s, "\x7f" "ELF\x01\x02 binary\nstuff"); }},
-      {"NUL bytes", [](TempFolder& f) { f.Write(u"HbDataProvider.INI"_s, QByteArray("[A]\nk=v\n\0\0", 10)); }},
-      {"UTF-16", [](TempFolder& f) {
+      {"garbage",
+       [](TempFolder& f) {
+         f.Write(u"HbDataProvider.INI"_s,
+                 "\x7f"
+                 "ELF\x01\x02 binary\nstuff");
+       }},
+      {"NUL bytes",
+       [](TempFolder& f) { f.Write(u"HbDataProvider.INI"_s, QByteArray("[A]\nk=v\n\0\0", 10)); }},
+      {"UTF-16",
+       [](TempFolder& f) {
          f.Write(u"HbDataProvider.INI"_s, QByteArray("\xff\xfe[\0D\0]\0\n\0", 10));
        }},
       {"a directory", [](TempFolder& f) { QDir(f.Path()).mkdir(u"HbDataProvider.INI"_s); }},
@@ -169,7 +174,8 @@ TEST_F(TSettingsIniTest, TheStartRemovesTheTemporaryFilesOfAKilledSave)
 TEST_F(TSettingsIniTest, LineBreaksCannotAddKeys)
 {
   auto ini = Open();
-  for (const QString& value : {u"a\n[DB Settings]\nPassword=x"_s, u"a\rb"_s, u"a"_s + QChar(0) + u"b"_s})
+  for (const QString& value :
+       {u"a\n[DB Settings]\nPassword=x"_s, u"a\rb"_s, u"a"_s + QChar(0) + u"b"_s})
     EXPECT_FALSE(ini->WriteString(u"DB Settings"_s, u"ServerName"_s, value));
   EXPECT_FALSE(FHome.Exists(u"HbDataProvider.INI"_s));
 }
@@ -218,8 +224,10 @@ TEST(MachineKey, IsCreatedOnceWithRestrictedRights)
   ASSERT_TRUE(a.Protect(u"v"_s, sealed));
   EXPECT_TRUE(second.Exists(QString::fromLatin1(MachineKey::kFileName)));
   struct stat info;
-  ASSERT_EQ(::stat(QFile::encodeName(second.File(QString::fromLatin1(MachineKey::kFileName))).constData(),
-                   &info), 0);
+  ASSERT_EQ(
+      ::stat(QFile::encodeName(second.File(QString::fromLatin1(MachineKey::kFileName))).constData(),
+             &info),
+      0);
   EXPECT_EQ(info.st_mode & 0077 & ~0040, 0u);
   EXPECT_EQ(info.st_size, 32);
 
@@ -240,8 +248,9 @@ TEST(MachineKey, IsCreatedOnceWithRestrictedRights)
 // about once, and its bytes are kept until the value really changes.
 TEST_F(TSettingsIniTest, ValuesThatAreNoUtf8ReadAsWindows1252AndKeepTheirBytes)
 {
-  const QByteArray original = "[DB Settings]\nDataBaseName=B\xfcro\nServerName=db\n"
-                              "[SMTP Settings]\nAccount=Preis\x80\x93x\x81\n";
+  const QByteArray original =
+      "[DB Settings]\nDataBaseName=B\xfcro\nServerName=db\n"
+      "[SMTP Settings]\nAccount=Preis\x80\x93x\x81\n";
   FHome.Write(u"HbDataProvider.INI"_s, original);
   EventLogCapture log;
   auto ini = Open();
@@ -344,8 +353,8 @@ TEST_F(TSettingsIniTest, WriteSectionSavesAllKeysAtOnceOrNone)
   EXPECT_EQ(ini->ReadProtected(u"DB Settings"_s, u"Password"_s), u"pw-1"_s);
 
   // The same values again: nothing to save, the sealed password keeps its bytes.
-  ASSERT_TRUE(ini->WriteSection(u"DB Settings"_s, {{u"ServerName"_s, u"db1"_s},
-                                                   {u"Password"_s, u"pw-1"_s}}));
+  ASSERT_TRUE(ini->WriteSection(u"DB Settings"_s,
+                                {{u"ServerName"_s, u"db1"_s}, {u"Password"_s, u"pw-1"_s}}));
   EXPECT_EQ(files.Renames, 1);
   EXPECT_EQ(FileBytes(), saved);
 

@@ -79,17 +79,18 @@ protected:
       q.ParamByName(u"StyleNo").SetNull(db::FieldType::ftSmallInt);
     QStringList rows;
     for (q.Open(); !q.Eof(); q.Next())
-      rows << q.FieldByName(u"Hotel").AsString() + u'/' + q.FieldByName(u"HolPack").AsString()
-                  + u'/' + q.FieldByName(u"Market").AsString() + u'/'
-                  + q.FieldByName(u"Operator").AsString() + u' '
-                  + q.FieldByName(u"MaxCheckIn").AsDateTime().toString(u"yyyy-MM-dd HH:mm"_s);
+      rows << q.FieldByName(u"Hotel").AsString() + u'/' + q.FieldByName(u"HolPack").AsString() +
+                  u'/' + q.FieldByName(u"Market").AsString() + u'/' +
+                  q.FieldByName(u"Operator").AsString() + u' ' +
+                  q.FieldByName(u"MaxCheckIn").AsDateTime().toString(u"yyyy-MM-dd HH:mm"_s);
     return rows;
   }
 
   // Rows left in the session's working tables.
   QString WorkingRows()
   {
-    db::Query q(FConnection, uR"(
+    db::Query q(FConnection,
+                uR"(
       select (select count(*) from pg_temp.X1) + (select count(*) from pg_temp.GroupFlights)
              + (select count(*) from pg_temp.GroupXXX) + (select count(*) from pg_temp.GroupEBTbl)
              + (select count(*) from pg_temp.ZZZ) as n)"_s);
@@ -197,7 +198,8 @@ TEST_F(MerlinTemplatesTest, AGroupWithoutLinesHasNoPrice)
 TEST_F(MerlinTemplatesTest, LatestEBChoosesTheRule)
 {
   Reload({u"base.sql"_s, u"earlybooking.sql"_s});
-  Exec(uR"(
+  Exec(
+      uR"(
     insert into PasEB (RecID, Market, OwnerMarket, Operator, OwnerOperator, HolPack, CrtDate)
       values (2, 'RU', 'RU', 'OP1', 'OP1', '', '2029-12-01');
     insert into PasEBPer (RecID, PasEBID, SaleBegDate, SaleEndDate, ResBegDate, ResEndDate, DoW,
@@ -276,7 +278,8 @@ TEST_F(MerlinTemplatesTest, GroupListShowsNewGroupsAndRequests)
 TEST_F(MerlinTemplatesTest, GroupListMacrosAndOrder)
 {
   Reload({u"base.sql"_s, u"markets.sql"_s});
-  Exec(uR"(
+  Exec(
+      uR"(
     update CatalogPack set WebPub = 'Y', WebPubDate = '2030-01-01' where RecID = 2001;
     insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate,
                            FileName)

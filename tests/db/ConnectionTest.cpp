@@ -79,7 +79,8 @@ TEST_F(ConnectionTest, FailuresGiveTheReasonWithoutThePassword)
   wrongDatabase.SetSettings(settings);
   const Status missing = wrongDatabase.Open();
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.Message().contains(u"no_such_database_x"_s)) << missing.Message().toStdString();
+  EXPECT_TRUE(missing.Message().contains(u"no_such_database_x"_s))
+      << missing.Message().toStdString();
 
   // A database name that looks like a connection string stays a name.
   settings.DataBaseName = u"dbname=postgres"_s;
@@ -111,7 +112,8 @@ TEST_F(ConnectionTest, HookRunsAtEveryRealConnectAndCanFailIt)
   q.Open();
   EXPECT_EQ(calls, 3);
 
-  connection.SetAfterConnect([](Connection&) { throw db::EDatabaseError(u"hook failed"_s, u"P0001"_s); });
+  connection.SetAfterConnect(
+      [](Connection&) { throw db::EDatabaseError(u"hook failed"_s, u"P0001"_s); });
   const Status failed = connection.Open();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.Message(), u"hook failed"_s);

@@ -32,8 +32,7 @@ public:
     std::vector<RunSettings> Started;
   };
 
-  TestWorker(Shared& shared, RunSettings settings)
-      : FShared(shared), FSettings(std::move(settings))
+  TestWorker(Shared& shared, RunSettings settings) : FShared(shared), FSettings(std::move(settings))
   {
     std::lock_guard<std::mutex> guard(FShared.Lock);
     FBehaviour = FShared.Next;
@@ -99,10 +98,11 @@ protected:
 
   void WriteSettings(const QString& database) const
   {
-    FHome.Write(QStringLiteral("HbDataProvider.INI"),
-                (QStringLiteral("[DB Settings]\nServerName=") + TestDatabase::ServerName() +
-                 QStringLiteral("\nDataBaseName=") + database + QStringLiteral("\nAuthentication=1\n"))
-                    .toUtf8());
+    FHome.Write(
+        QStringLiteral("HbDataProvider.INI"),
+        (QStringLiteral("[DB Settings]\nServerName=") + TestDatabase::ServerName() +
+         QStringLiteral("\nDataBaseName=") + database + QStringLiteral("\nAuthentication=1\n"))
+            .toUtf8());
   }
 
   // Starts the form in service mode (nothing ends the process) on the suite's database.

@@ -6,11 +6,11 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <csignal>
 #include <cstdio>
 #include <pugixml.hpp>
-#include <zip.h>
 
 using namespace Qt::StringLiterals;
 

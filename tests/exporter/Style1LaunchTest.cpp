@@ -21,8 +21,8 @@ protected:
     WorkerFixture::SetUp();
     qputenv("HBXMLEXPORT_KEYDIR", FHome.Path().toUtf8());
     FHome.Write(u"HbDataProvider.INI"_s,
-                (u"[DB Settings]\nServerName="_s + TestDatabase::ServerName() + u"\nDataBaseName="_s +
-                 Db().Name() + u"\nAuthentication=1\n"_s)
+                (u"[DB Settings]\nServerName="_s + TestDatabase::ServerName() +
+                 u"\nDataBaseName="_s + Db().Name() + u"\nAuthentication=1\n"_s)
                     .toUtf8());
     FRegistry = ProductionWorkerRegistry();
   }
@@ -94,7 +94,8 @@ TEST_F(Style1LaunchTest, ARunKeepsTheSettingsOfItsLaunch)
   HoldNormalRuns();
   Db().Exec(u"update ParamSystem set CustomRegID = 'C1' where Market = ''"_s);
   Start();
-  ASSERT_TRUE(FForm->DM->PostJobRow(1, {{fiActive, 1}, {fiTimePeriod, 5}, {fiFilePath, FOut.Path()}}));
+  ASSERT_TRUE(
+      FForm->DM->PostJobRow(1, {{fiActive, 1}, {fiTimePeriod, 5}, {fiFilePath, FOut.Path()}}));
   FTimers.Advance(5 * 60000);
   QElapsedTimer clock;
   clock.start();
@@ -109,8 +110,9 @@ TEST_F(Style1LaunchTest, ARunKeepsTheSettingsOfItsLaunch)
   ASSERT_TRUE(WaitUntilIdle());
   EXPECT_EQ(Files().size(), 4) << FLog.Text();
   EXPECT_TRUE(FOther.Entries().isEmpty());
-  EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp where FileName like '%1/%'"_s.arg(FOut.Path())),
-            u"4"_s);
+  EXPECT_EQ(
+      Db().Scalar(u"select count(*) from CatXMLExp where FileName like '%1/%'"_s.arg(FOut.Path())),
+      u"4"_s);
 }
 
 TEST_F(Style1LaunchTest, EarlyBookingRunOnceInItsMinuteWritesOnlyTheChangedPair)
@@ -124,15 +126,21 @@ TEST_F(Style1LaunchTest, EarlyBookingRunOnceInItsMinuteWritesOnlyTheChangedPair)
 
   FClock.SetWall(QDateTime(QDate(2019, 3, 4), QTime(6, 29, 40)));
   Start();
-  ASSERT_TRUE(FForm->DM->PostJobRow(
-      1, {{fiActive, 1}, {fiTimePeriod, 0}, {fiFilePath, FOut.Path()}, {fiPEBExportTime, QTime(6, 30)}}));  // Zip 1, as new rows are
-  FTimers.Advance(60000);  // the tick of 06:30:40
+  ASSERT_TRUE(
+      FForm->DM->PostJobRow(1, {{fiActive, 1},
+                                {fiTimePeriod, 0},
+                                {fiFilePath, FOut.Path()},
+                                {fiPEBExportTime, QTime(6, 30)}}));  // Zip 1, as new rows are
+  FTimers.Advance(60000);                                            // the tick of 06:30:40
   ASSERT_TRUE(WaitUntilIdle());
   FTimers.Advance(60000);  // 06:31:40
   ASSERT_TRUE(WaitUntilIdle());
   EXPECT_EQ(Files().size(), 5) << Files().join(u' ').toStdString() << FLog.Text();
-  EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp where FileName like '%\\_S1\\_ABC1\\_%063040.Zip'"_s),
-            u"1"_s) << Db().Scalar(u"select string_agg(FileName, ' ') from CatXMLExp"_s).toStdString();
+  EXPECT_EQ(
+      Db().Scalar(
+          u"select count(*) from CatXMLExp where FileName like '%\\_S1\\_ABC1\\_%063040.Zip'"_s),
+      u"1"_s)
+      << Db().Scalar(u"select string_agg(FileName, ' ') from CatXMLExp"_s).toStdString();
   EXPECT_EQ(Db().Scalar(u"select LastExpDate from CatXMLExp where Hotel = 'ABC1'"_s), oldExpDate);
   EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp"_s), u"4"_s);
 }

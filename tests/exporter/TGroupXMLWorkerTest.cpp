@@ -68,7 +68,8 @@ protected:
   void SetUp() override
   {
     WorkerFixture::SetUp();
-    Db().Exec(uR"(
+    Db().Exec(
+        uR"(
       truncate WorkerCalls;
       delete from CatPriceP where CatPackID <> 2001;
       delete from CatPriceA where CatPackID <> 2001;
@@ -81,7 +82,8 @@ protected:
   void AddGroup(int id, const QString& hotel, const QString& market, const QString& op,
                 const QString& holPack = u"PK01"_s) const
   {
-    Db().Exec(uR"(
+    Db().Exec(
+        uR"(
       insert into CatalogPack (RecID, HolPack, Market, TargetMarket, Operator, SaleBegDate,
                                SaleEndDate, BegDate, EndDate, Ready, PackType, PasEBValid,
                                PLSpoExists, WebPub, WebPubDate)
@@ -90,9 +92,8 @@ protected:
       insert into CatPriceA (CatPackID, RecNo, Hotel, Room, Accom, Board, Adl, SaleCur, Status)
         values (%1, 1, '%2', 'DBL', 'STD', 'AI', 2, 'EUR', 1);
       insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night, SalePrice)
-        values (%1, 1, 1, '2019-06-01', 7, 1000.00))"_s
-                  .arg(id)
-                  .arg(hotel, market.isNull() ? u"null"_s : u'\'' + market + u'\'', op, holPack));
+        values (%1, 1, 1, '2019-06-01', 7, 1000.00))"_s.arg(id)
+            .arg(hotel, market.isNull() ? u"null"_s : u'\'' + market + u'\'', op, holPack));
   }
 
   // Queues (document, hasEB, hasPrice) for the stand-in's attempts.
@@ -108,7 +109,8 @@ protected:
   // The group bookings as "Hotel/HolPack/Market/Operator Style FileName WithEB".
   QStringList GroupBookings() const
   {
-    const QString all = Db().Scalar(uR"(
+    const QString all = Db().Scalar(
+        uR"(
       select string_agg(Hotel || '/' || HolPack || '/' || Market || '/' || Operator || ' ' ||
                         StyleNo || ' ' || replace(coalesce(FileName, '-'), '%1/', '') || ' ' ||
                         coalesce(WithEB::text, '-'), '|' order by Hotel, Market, Operator, StyleNo)
@@ -140,8 +142,12 @@ TEST_F(TGroupXMLWorkerTest, OutcomesOfBothRuns)
       {"written", {{big, 0, 1}}, "file", "file", true, 1},
       {"no price, with text", {{big, 0, 0}}, "deleted", "deleted", true, 1},
       {"no price, nothing", {{QByteArray(), 0, 0}}, "deleted", "deleted", true, 1},
-      {"small three times", {{small, 0, 1}, {small, 0, 1}, {small, 0, 1}}, "deleted", "deleted",
-       true, 3},
+      {"small three times",
+       {{small, 0, 1}, {small, 0, 1}, {small, 0, 1}},
+       "deleted",
+       "deleted",
+       true,
+       3},
       {"nothing three times", {}, "deleted", "old", false, 3},
       {"nothing, then written", {{QByteArray(), 0, 1}, {big, 0, 1}}, "file", "file", true, 2},
       // A failing attempt records no call.
@@ -169,8 +175,8 @@ TEST_F(TGroupXMLWorkerTest, OutcomesOfBothRuns)
       ScriptedStyle2 worker(Style2(early));
       worker.Execute();
       const QString expected = QString::fromLatin1(early ? c.early : c.normal);
-      const QString style2 =
-          Db().Scalar(u"select FileName from CatXMLExp where StyleNo = 2"_s).remove(FOut.Path() + u'/');
+      const QString style2 = Db().Scalar(u"select FileName from CatXMLExp where StyleNo = 2"_s)
+                                 .remove(FOut.Path() + u'/');
       if (expected == u"file"_s) {
         ASSERT_EQ(Files().size(), 1) << name;
         EXPECT_EQ(style2, Files()[0]) << name;
@@ -188,8 +194,7 @@ TEST_F(TGroupXMLWorkerTest, OutcomesOfBothRuns)
       EXPECT_EQ(Db().Scalar(u"select count(*) from WorkerCalls"_s), QString::number(c.calls))
           << name;
       // The normal run names a group's error; the early-booking run stays silent.
-      EXPECT_EQ(errors() - logged,
-                !early && std::string(c.name) == "raising" ? 1 : 0)
+      EXPECT_EQ(errors() - logged, !early && std::string(c.name) == "raising" ? 1 : 0)
           << name << FLog.Text();
     }
   }
@@ -271,11 +276,12 @@ TEST_F(TGroupXMLWorkerTest, NamesAndBookings)
   ScriptedStyle2 again(Style2());
   again.Execute();
   EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp"_s), u"3"_s);
-  EXPECT_EQ(Db().Scalar(u"select FileName || ' ' || WithEB || ' ' || coalesce(LastExpDate::text, '-') "
-                        "from CatXMLExp "
-                        "where Operator = 'OP2'"_s)
-                .remove(FOut.Path() + u'/'),
-            u"Err_77_PK01_UA_OP2_S2_EB_20190304_110000.XML 1 -"_s);
+  EXPECT_EQ(
+      Db().Scalar(u"select FileName || ' ' || WithEB || ' ' || coalesce(LastExpDate::text, '-') "
+                  "from CatXMLExp "
+                  "where Operator = 'OP2'"_s)
+          .remove(FOut.Path() + u'/'),
+      u"Err_77_PK01_UA_OP2_S2_EB_20190304_110000.XML 1 -"_s);
 }
 
 // The run's flags become the group list's macros and the price list's filter.
@@ -402,10 +408,9 @@ TEST_F(TGroupXMLWorkerTest, LostSessionAtEachStep)
     QString component;
     bool bookFirst;  // the booking landed, only its reply was lost
   };
-  const std::vector<Case> cases = {{u"MerlinNewQry"_s, false}, {u"MerlinQry"_s, false},
-                                   {u"MakeSafeFileNamePart"_s, false},
-                                   {u"UpdCatXMLExp"_s, false}, {u"UpdCatXMLExp"_s, true},
-                                   {u"MarkQry"_s, false}};
+  const std::vector<Case> cases = {{u"MerlinNewQry"_s, false},         {u"MerlinQry"_s, false},
+                                   {u"MakeSafeFileNamePart"_s, false}, {u"UpdCatXMLExp"_s, false},
+                                   {u"UpdCatXMLExp"_s, true},          {u"MarkQry"_s, false}};
   for (const Case& c : cases) {
     const std::string name = c.component.toStdString() + (c.bookFirst ? " (booked first)" : "");
     SetUp();
@@ -494,7 +499,8 @@ TEST_F(TGroupXMLWorkerTest, RealTemplatesExportAndWithdraw)
             QStringList{u"ABC1/PK01/RU/OP1 2 ABC1_PK01_RU_OP1_S2_20190304_101500.XML 0"_s});
 
   // Requested again without prices: marked, no file; the style-7 row stays.
-  Db().Exec(uR"(
+  Db().Exec(
+      uR"(
     update CatXMLExp set ExpDate = null;
     insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, FileName,
                            WithEB)
@@ -504,6 +510,6 @@ TEST_F(TGroupXMLWorkerTest, RealTemplatesExportAndWithdraw)
   TPriceListXMLStyle2 second(Style2());
   second.Execute();
   EXPECT_EQ(Files().size(), 1);
-  EXPECT_EQ(GroupBookings(), (QStringList{u"ABC1/PK01/RU/OP1 2 deleted 0"_s,
-                                          u"ABC1/PK01/RU/OP1 7 seven 0"_s}));
+  EXPECT_EQ(GroupBookings(),
+            (QStringList{u"ABC1/PK01/RU/OP1 2 deleted 0"_s, u"ABC1/PK01/RU/OP1 7 seven 0"_s}));
 }

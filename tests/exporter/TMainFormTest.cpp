@@ -1,17 +1,15 @@
 #include "exporter/InitUi.h"
 #include "tests/exporter/SchedulerFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <ctime>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -78,10 +76,16 @@ protected:
   // Style 1 active every five minutes into the output folder, with an early-booking time.
   void ActivateStyle1(const QVariant& pebTime = QVariant())
   {
-    SetRow(1, {{fiActive, 1}, {fiTimePeriod, 5}, {fiFilePath, FOut.Path()},
-               {fiErrMail, u"ops@t.test"_s}, {fiPEBExportTime, pebTime}});
+    SetRow(1, {{fiActive, 1},
+               {fiTimePeriod, 5},
+               {fiFilePath, FOut.Path()},
+               {fiErrMail, u"ops@t.test"_s},
+               {fiPEBExportTime, pebTime}});
   }
-  QDateTime At(int h, int m, int s = 0) const { return QDateTime(QDate(2030, 1, 15), QTime(h, m, s)); }
+  QDateTime At(int h, int m, int s = 0) const
+  {
+    return QDateTime(QDate(2030, 1, 15), QTime(h, m, s));
+  }
 };
 
 TEST_F(TMainFormTest, NormalRunStartsAfterItsIntervalAndAgainOneIntervalAfterItsEnd)
@@ -127,7 +131,7 @@ TEST_F(TMainFormTest, WorkerGetsACopyOfItsSettings)
   EXPECT_EQ(copy.Fields.XMLFilePath, FOut.Path());
   EXPECT_EQ(copy.Fields.XMLURL, u"http://h/x"_s);
   EXPECT_EQ(copy.Fields.XMLZip, 0);
-  EXPECT_EQ(copy.Fields.XMLPEB, 1);  // the seeded parameter row of style 1
+  EXPECT_EQ(copy.Fields.XMLPEB, 1);              // the seeded parameter row of style 1
   EXPECT_EQ(copy.Fields.XMLErrMail, QString());  // only the early-booking run gets the address
   EXPECT_EQ(copy.CustomRecID, u"C7"_s);
   EXPECT_EQ(copy.MainConnection.DataBaseName, Db().Name());
@@ -148,7 +152,7 @@ TEST_F(TMainFormTest, EarlyBookingRunStartsOnceInItsMinute)
     FTimers.DeliveryDelayMs = c.deliveryDelay;
     ActivateStyle1(QTime(6, 30));
     SetRow(1, {{fiTimePeriod, 0}});  // no normal run
-    Advance(4 * 60000);             // 06:29 -> 06:33
+    Advance(4 * 60000);              // 06:29 -> 06:33
     ASSERT_TRUE(WaitUntil([&] { return !FForm->IsRunning(1, TRunVariant::rvEarlyBooking); }));
     const std::vector<QString> started = StartedClasses();
     EXPECT_EQ(started, std::vector<QString>{u"TPriceListXMLStyleEB1"_s}) << c.name;
@@ -171,8 +175,14 @@ TEST_F(TMainFormTest, EarlyBookingNeedsItsFlagTimeAndFolderAndNoRunOfTheStyle)
   };
   const std::vector<Case> cases = {
       {"IncPEB off", [] {}},
-      {"no time", [&] { SetRow(1, {{fiPEBExportTime, QVariant()}}); }},
-      {"no folder", [&] { SetRow(1, {{fiFilePath, u""_s}}); }},
+      {"no time",
+       [&] {
+         SetRow(1, {{fiPEBExportTime, QVariant()}});
+       }},
+      {"no folder",
+       [&] {
+         SetRow(1, {{fiFilePath, u""_s}});
+       }},
       {"normal run busy",
        [&] {
          FWorkers.Next = TestWorker::block;
@@ -322,7 +332,11 @@ TEST_F(TMainFormTest, PoolCountsItsWorkersAndOneTooManyRestartsOnce)
   EXPECT_TRUE(FForm->Timer(10, TRunVariant::rvNormal).Enabled());
   const QString dt = u"15.01.2030 06:01"_s;
   for (int n = 1; n <= 3; ++n)
-    EXPECT_EQ(FLog.Count(u"Thread %1 is start at %2. Current running threads count : %3"_s.arg(n).arg(dt).arg(n)), 1)
+    EXPECT_EQ(
+        FLog.Count(
+            u"Thread %1 is start at %2. Current running threads count : %3"_s.arg(n).arg(dt).arg(
+                n)),
+        1)
         << FLog.Text();
   EXPECT_EQ(FLog.Count(u" is terminate at "_s + dt + u". Current running threads count : 0"_s), 1)
       << FLog.Text();
@@ -330,8 +344,11 @@ TEST_F(TMainFormTest, PoolCountsItsWorkersAndOneTooManyRestartsOnce)
   FWorkers.Release = false;
   FPoolLists = 4;
   Advance(60000);
-  EXPECT_EQ(FLog.Count(u"Error : Current Thread Count4 and New Threads created.Program will restart "
-                       "15.01.2030 06:02."_s), 1) << FLog.Text();
+  EXPECT_EQ(
+      FLog.Count(u"Error : Current Thread Count4 and New Threads created.Program will restart "
+                 "15.01.2030 06:02."_s),
+      1)
+      << FLog.Text();
   EXPECT_EQ(FExits, std::vector<int>{75});  // service mode: the unit starts the new process
   EXPECT_TRUE(FForm->IsShutDown());
   ReleaseWorkers();
@@ -391,7 +408,8 @@ TEST_F(TMainFormTest, WarmUpFailingAtEveryLaunchLeavesOneEntryPerTick)
   Advance(10 * 60000);
   std::vector<QString> started = StartedClasses();
   EXPECT_EQ(std::count(started.begin(), started.end(), u"TPriceListXMLStyle1"_s), 0);
-  EXPECT_GE(std::count(started.begin(), started.end(), u"TPriceListXMLStyle11"_s), 1);  // no warm-up
+  EXPECT_GE(std::count(started.begin(), started.end(), u"TPriceListXMLStyle11"_s),
+            1);  // no warm-up
   // Every tick leaves one entry, whatever number of launchers that warm up it serves: ten
   // early-booking ticks (the warm-up comes before the time test), with which the normal ticks of
   // 06:05 and 06:10 fall together.
@@ -404,9 +422,9 @@ TEST_F(TMainFormTest, SilentReadOnlyServerCostsOneBoundedCheckPerTickForAllLaunc
   SilentServer silent;
   WriteSettings(Db().Name());
   FHome.Write(u"HbDataProvider.INI"_s,
-              FHome.Read(u"HbDataProvider.INI"_s) + "[DB Settings2]\nServerName=" +
-                  silent.ServerName().toUtf8() + "\nDataBaseName=" + Db().Name().toUtf8() +
-                  "\nAuthentication=1\n");
+              FHome.Read(u"HbDataProvider.INI"_s) +
+                  "[DB Settings2]\nServerName=" + silent.ServerName().toUtf8() +
+                  "\nDataBaseName=" + Db().Name().toUtf8() + "\nAuthentication=1\n");
   FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers, FRegistry);
   FForm->SetExitProcess([this](int code) { FExits.push_back(code); });
   FForm->AppInitialize(true);
@@ -417,7 +435,9 @@ TEST_F(TMainFormTest, SilentReadOnlyServerCostsOneBoundedCheckPerTickForAllLaunc
   FForm->SQLTimer().SetEnabled(false);  // only the launchers ask below
   // Four launchers that warm up tick in the same minute.
   for (int style : {1, 2, 3, 4})
-    SetRow(style, {{fiActive, 1}, {fiTimePeriod, 0}, {fiFilePath, FOut.Path()},
+    SetRow(style, {{fiActive, 1},
+                   {fiTimePeriod, 0},
+                   {fiFilePath, FOut.Path()},
                    {fiPEBExportTime, QTime(6, 30)}});
   Advance(60000);
   EXPECT_EQ(silent.Accepted(), 2);

@@ -6,10 +6,9 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <mutex>
-
-#include <pthread.h>
 
 using namespace Qt::StringLiterals;
 

@@ -66,7 +66,8 @@ TEST_F(HostRestartTest, ServicePoolThatOutgrowsItsSizeStopsWithStatus75AndStarts
   ASSERT_TRUE(run->Finish());
   EXPECT_FALSE(run->Crashed());
   EXPECT_EQ(run->ExitCode(), 75) << run->Error().toStdString();
-  EXPECT_TRUE(run->Error().contains(u"Error : Current Thread Count2 and New Threads created.Program will restart "_s))
+  EXPECT_TRUE(run->Error().contains(
+      u"Error : Current Thread Count2 and New Threads created.Program will restart "_s))
       << run->Error().toStdString();
   EXPECT_TRUE(FHome.Read(u"HbDataProvider.INI"_s).contains("\nStop="));
   EXPECT_EQ(Pids().size(), 1);  // the unit starts the one new process, not this one

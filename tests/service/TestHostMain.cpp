@@ -3,7 +3,8 @@
 //   HB_TEST_WORKER      "end" (default), "block" (until the process ends) or "throw"
 //   HB_TEST_POOL_LISTS  how many work lists the pool planners return (default 1)
 //   HB_TEST_RUN_NOW     a run-now button to press once the initialisation is done
-//   HB_TEST_PIDFILE     a file that every process started with it appends "<pid> <argument count>" to
+//   HB_TEST_PIDFILE     a file that every process started with it appends "<pid> <argument count>"
+//   to
 // The run-now button and the pool size are removed from the environment, so that a restarted
 // process does not repeat them.
 
@@ -12,8 +13,9 @@
 
 #include <QFile>
 
-#include <thread>
 #include <unistd.h>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +64,9 @@ int main(int argc, char** argv)
 
   static TWorkerRegistry registry = ProductionWorkerRegistry();
   for (TWorkerClass& entry : registry) {
-    entry.Factory = [behaviour](RunSettings) { return std::make_unique<ProcessTestWorker>(behaviour); };
+    entry.Factory = [behaviour](RunSettings) {
+      return std::make_unique<ProcessTestWorker>(behaviour);
+    };
     if (entry.ClassName == u"TPriceListXMLStyle5"_s || entry.ClassName == u"TPriceListXMLStyle10"_s)
       entry.Planner = [lists](TMainForm&, const RunSettings&) {
         return std::vector<std::any>(static_cast<size_t>(lists), std::any(0));

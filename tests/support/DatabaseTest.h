@@ -19,8 +19,8 @@ protected:
   {
     const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
     try {
-      Storage() = std::make_unique<TestDatabase>(
-          QString::fromUtf8(suite ? suite->name() : "suite"));
+      Storage() =
+          std::make_unique<TestDatabase>(QString::fromUtf8(suite ? suite->name() : "suite"));
       Suite::PrepareDatabase(*Storage());
     } catch (const std::exception& error) {
       Storage().reset();

@@ -75,7 +75,8 @@ public:
           next = timer;
       if (!next)
         break;
-      FClock.SetMonotonic(std::max(FClock.MonotonicMs(), std::min(target, next->Due + DeliveryDelayMs)));
+      FClock.SetMonotonic(
+          std::max(FClock.MonotonicMs(), std::min(target, next->Due + DeliveryDelayMs)));
       next->Pending = false;
       // As the application object does for a real timer: no exception leaves the handler.
       GuardedCall([&] { next->OnTimeout(); });

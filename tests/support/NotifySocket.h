@@ -4,10 +4,11 @@
 #include <QString>
 
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <stdexcept>
 
 // The service manager's side of the notify protocol: a datagram socket whose path goes into
 // NOTIFY_SOCKET; each message is one datagram of NAME=VALUE lines.

@@ -4,9 +4,10 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <cerrno>
 #include <csignal>
-#include <sys/types.h>
 
 // True when the process has ended: it is gone, or it is a zombie that nobody reaped (in a
 // container whose first process reaps no orphans, an ended child of a child stays a zombie and

@@ -4,9 +4,9 @@
 #include <QThread>
 
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <stdexcept>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 

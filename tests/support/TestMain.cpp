@@ -1,5 +1,6 @@
 // Test entry point: one QCoreApplication for the tests that need an event loop or QProcess.
 #include "tests/support/SuiteGuard.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>

@@ -27,9 +27,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -55,23 +55,32 @@ TestDatabase& Database(Kind kind)
   std::unique_ptr<TestDatabase>& db = Made()[kind];
   if (db)
     return *db;
-  static const char* const names[] = {"conset_ok", "conset_noseason", "conset_dbo",
-                                      "conset_dbopath", "conset_quoted", "conset_noparam"};
+  static const char* const names[] = {"conset_ok",      "conset_noseason", "conset_dbo",
+                                      "conset_dbopath", "conset_quoted",   "conset_noparam"};
   db = std::make_unique<TestDatabase>(QString::fromLatin1(names[int(kind)]));
   const QString sixInDbo =
       u"alter table resmain set schema dbo; alter table resservice set schema dbo; "
       "alter table catalog set schema dbo; alter table paramprice set schema dbo; "
       "alter table hotelseason set schema dbo; alter table market set schema dbo;"_s;
   switch (kind) {
-    case Kind::ok: break;
-    case Kind::noseason: db->Exec(u"drop table hotelseason cascade"_s); break;
-    case Kind::dbo: db->Exec(sixInDbo); break;
+    case Kind::ok:
+      break;
+    case Kind::noseason:
+      db->Exec(u"drop table hotelseason cascade"_s);
+      break;
+    case Kind::dbo:
+      db->Exec(sixInDbo);
+      break;
     case Kind::dboPath:
       db->Exec(sixInDbo);
       db->Exec(u"alter database %1 set search_path = dbo, public"_s.arg(db->Name()));
       break;
-    case Kind::quoted: db->Exec(u"alter table resmain rename to \"ResMain\""_s); break;
-    case Kind::noparam: db->Exec(u"drop table paramsystem cascade"_s); break;
+    case Kind::quoted:
+      db->Exec(u"alter table resmain rename to \"ResMain\""_s);
+      break;
+    case Kind::noparam:
+      db->Exec(u"drop table paramsystem cascade"_s);
+      break;
   }
   return *db;
 }
@@ -169,8 +178,11 @@ protected:
   {
     Pair(QString server = {}, QString database = {}, int authentication = 1, QString user = {},
          QString password = {})
-        : Server(std::move(server)), DataBase(std::move(database)),
-          Authentication(authentication), User(std::move(user)), Password(std::move(password))
+        : Server(std::move(server)),
+          DataBase(std::move(database)),
+          Authentication(authentication),
+          User(std::move(user)),
+          Password(std::move(password))
     {
     }
     QString Server, DataBase;
@@ -241,19 +253,39 @@ TEST_F(TConSetFormTest, OpeningReadsTheFileAsStoredAndWritesNothing)
     QString Password;
   };
   const Case cases[] = {
-      {"no Authentication key: the dialog's default 0", u"[DB Settings]\nServerName=h\n"_s, 0,
-       u"25"_s, false, {}},
-      {"Authentication 5 shows Windows Only", u"[DB Settings]\nAuthentication=5\n"_s, 1, u"25"_s,
-       false, {}},
-      {"port not a number", u"[SMTP Settings]\nPort=abc\nAuthentication=Y\n"_s, 0, u"25"_s, true,
+      {"no Authentication key: the dialog's default 0",
+       u"[DB Settings]\nServerName=h\n"_s,
+       0,
+       u"25"_s,
+       false,
        {}},
-      {"only exactly Y logs in", u"[SMTP Settings]\nPort=587\nAuthentication=y\n"_s, 0, u"587"_s,
-       false, {}},
+      {"Authentication 5 shows Windows Only",
+       u"[DB Settings]\nAuthentication=5\n"_s,
+       1,
+       u"25"_s,
+       false,
+       {}},
+      {"port not a number",
+       u"[SMTP Settings]\nPort=abc\nAuthentication=Y\n"_s,
+       0,
+       u"25"_s,
+       true,
+       {}},
+      {"only exactly Y logs in",
+       u"[SMTP Settings]\nPort=587\nAuthentication=y\n"_s,
+       0,
+       u"587"_s,
+       false,
+       {}},
       {"N", u"[SMTP Settings]\nAuthentication=N\n"_s, 0, u"25"_s, false, {}},
       {"a legacy plain password", u"[DB Settings]\nPassword=plain-1\n"_s, 0, u"25"_s, false,
        u"plain-1"_s},
       {"a password under another key is no password",
-       u"[DB Settings]\nPassword2=plain-2\n"_s, 0, u"25"_s, false, {}},
+       u"[DB Settings]\nPassword2=plain-2\n"_s,
+       0,
+       u"25"_s,
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -298,10 +330,16 @@ TEST_F(TConSetFormTest, TestChecksBothPairsAndTheTables)
        false},
       {"tables in dbo off the search path", {Server(), Name(Kind::dbo)}, {}, {notHarbora}, false},
       {"tables in dbo on the search path", {Server(), Name(Kind::dboPath)}, {}, {}, true},
-      {"a quoted \"ResMain\" no template sees", {Server(), Name(Kind::quoted)}, {}, {notHarbora},
+      {"a quoted \"ResMain\" no template sees",
+       {Server(), Name(Kind::quoted)},
+       {},
+       {notHarbora},
        false},
       {"main on a closed port", {ClosedPort(), ok}, {}, {failed}, false},
-      {"both on a closed port", {ClosedPort(), ok}, {ClosedPort(), ok}, {failed, readOnlyFailed},
+      {"both on a closed port",
+       {ClosedPort(), ok},
+       {ClosedPort(), ok},
+       {failed, readOnlyFailed},
        false},
       {"read-only on a closed port", {Server(), ok}, {ClosedPort(), ok}, {readOnlyFailed}, true},
       {"wrong password", {Server(), ok, 0, LoginRole(), u"pw-2"_s}, {}, {failed}, false},
@@ -343,7 +381,8 @@ TEST_F(TConSetFormTest, ATestSessionLivesUntilTheDialogCloses)
   SetPairs({Server(), ok.Name()}, {Server(), ok.Name()});
   Sql().TestBut->click();
   // The read-only test reopened the one session; the server may list the closed one a moment.
-  EXPECT_TRUE(WaitFor([&] { return ok.Scalar(count) == u"1"_s; })) << ok.Scalar(count).toStdString();
+  EXPECT_TRUE(WaitFor([&] { return ok.Scalar(count) == u"1"_s; }))
+      << ok.Scalar(count).toStdString();
   FDialog->CloseButClick();
   FDialog.reset();
   EXPECT_TRUE(WaitFor([&] { return ok.Scalar(count) == u"0"_s; }));
@@ -434,7 +473,8 @@ TEST_F(TConSetFormTest, ARefusedSettingsFileStopsTheSaveAndLeavesTheDataModule)
   Sql().TestBut->click();
   Sql().SaveBut->click();
   ASSERT_EQ(FMessages.size(), 1);
-  EXPECT_TRUE(FMessages[0].startsWith(u"Warning: Settings not saved: "_s)) << FMessages[0].toStdString();
+  EXPECT_TRUE(FMessages[0].startsWith(u"Warning: Settings not saved: "_s))
+      << FMessages[0].toStdString();
   EXPECT_FALSE(Closed());
   EXPECT_EQ(DM().ServerName, serverBefore);
   EXPECT_TRUE(DM().DataBaseName.isEmpty());
@@ -568,8 +608,9 @@ TEST_F(TConSetFormTest, InviaSaveSetsTheImageFolderAsTheStartDoes)
   {
     QString Path, Url, FormPath, FormUrl;
   };
-  const Case cases[] = {{u"/srv/img"_s, u"http://img.test"_s, u"/srv/img/"_s, u"http://img.test/"_s},
-                        {u""_s, u""_s, u""_s, u""_s}};
+  const Case cases[] = {
+      {u"/srv/img"_s, u"http://img.test"_s, u"/srv/img/"_s, u"http://img.test/"_s},
+      {u""_s, u""_s, u""_s, u""_s}};
   Open(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path.toStdString());
@@ -702,9 +743,10 @@ TEST_F(TConSetFormTest, ListsOfferThisComputerAndTheServersDatabases)
 
 TEST_F(TConSetFormTest, PagePictures)
 {
-  WriteIni(u"[SMTP Settings]\nServer=mail.example.test\nPort=587\nAccount=hb@example.test\n"
-           "Authentication=Y\nAdminMailAddr=admin@example.test\n"
-           "[Invia Settings]\nImageFilesPath=/srv/img\nImageFilesUrl=https://img.example.test\n"_s);
+  WriteIni(
+      u"[SMTP Settings]\nServer=mail.example.test\nPort=587\nAccount=hb@example.test\n"
+      "Authentication=Y\nAdminMailAddr=admin@example.test\n"
+      "[Invia Settings]\nImageFilesPath=/srv/img\nImageFilesUrl=https://img.example.test\n"_s);
   Open();
   SetPairs({Server(), Name(Kind::ok), 0, LoginRole(), u"pw-1"_s}, {});
   Sql().TestBut->click();

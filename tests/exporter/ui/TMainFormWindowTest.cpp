@@ -1,6 +1,6 @@
-#include "tests/support/SuiteGuard.h"
 #include "applib/AppMessage.h"
 #include "applib/ui/GuardedApplication.h"
+#include "common/ScopeExit.h"
 #include "data/SqlTemplates.h"
 #include "exporter/TMainForm.h"
 #include "exporter/ui/TJobGridModel.h"
@@ -8,16 +8,15 @@
 #include "tests/support/DatabaseTest.h"
 #include "tests/support/EventLogCapture.h"
 #include "tests/support/ManualTime.h"
+#include "tests/support/SuiteGuard.h"
 #include "tests/support/TempFolder.h"
-
-#include "common/ScopeExit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,8 +32,8 @@ protected:
   {
     qputenv("HBXMLEXPORT_KEYDIR", FHome.Path().toUtf8());
     FHome.Write(u"HbDataProvider.INI"_s,
-                (u"[DB Settings]\nServerName="_s + TestDatabase::ServerName() + u"\nDataBaseName="_s +
-                 Db().Name() + u"\nAuthentication=1\n"_s)
+                (u"[DB Settings]\nServerName="_s + TestDatabase::ServerName() +
+                 u"\nDataBaseName="_s + Db().Name() + u"\nAuthentication=1\n"_s)
                     .toUtf8());
     FForm = std::make_unique<TMainForm>(FHome.Path(), FClock, FTimers);
     FForm->SetExitProcess([this](int code) { FExits.push_back(code); });
@@ -72,7 +71,8 @@ TEST_F(TMainFormWindowTest, CaptionColumnsAndEditorLimits)
   EXPECT_EQ(FWindow->windowTitle(), u"Harbora XML Export v 2.0.0.2"_s);
   QStringList captions;
   for (int c = 0; c < FWindow->GridModel()->columnCount(); ++c)
-    captions.push_back(FWindow->GridModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    captions.push_back(
+        FWindow->GridModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
   EXPECT_EQ(captions, (QStringList{u"Style "_s, u"Active "_s, u"Time Period"_s,
                                    u"PEB / PL SPO Export Time"_s, u"Thread Count"_s, u"Zip "_s,
                                    u"File Path"_s, u"URL "_s, u"Error Mail"_s, u"Last Run"_s}));

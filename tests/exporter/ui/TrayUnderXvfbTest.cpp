@@ -97,8 +97,8 @@ public:
   void Click(const QString& window, int repeat = 1) const
   {
     Tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"8"_s, u"8"_s});
-    Tool(u"xdotool"_s, {u"click"_s, u"--repeat"_s, QString::number(repeat), u"--delay"_s,
-                        u"60"_s, u"1"_s});
+    Tool(u"xdotool"_s,
+         {u"click"_s, u"--repeat"_s, QString::number(repeat), u"--delay"_s, u"60"_s, u"1"_s});
   }
 
 private:
