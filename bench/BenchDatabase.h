@@ -1,13 +1,21 @@
 #pragma once
 
+#include "db/Connection.h"
 #include "db/ConnectionSettings.h"
+#include "db/EDatabaseError.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QThread>
 
 #include <libpq-fe.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 // The database a benchmark runs against: HB_BENCH_DATABASE, else the demo back office template
 // ("backoffice") of the throwaway server the PG* variables name.
@@ -56,4 +64,60 @@ inline bool CopyBenchTemplate(const QByteArray& database, std::string* error)
   }
   PQfinish(conn);
   return ok;
+}
+
+// The benchmark's own copy of the template, "hb_bench_<tag>_<pid>", and the server's "postgres"
+// database open on admin (for dropping the copy at the end). False, with the reason on standard
+// error under the program's name, when either fails.
+inline bool OpenBenchCopy(const char* program, const char* tag, db::Connection& admin,
+                          QByteArray& database)
+{
+  db::ConnectionSettings adminSettings = BenchConnectionSettings();
+  adminSettings.DataBaseName = QStringLiteral("postgres");
+  admin.SetSettings(adminSettings);
+  if (!admin.Open()) {
+    std::fprintf(stderr, "%s: cannot connect\n", program);
+    return false;
+  }
+  database = "hb_bench_" + QByteArray(tag) + '_' + QByteArray::number(::getpid());
+  std::string copyError;
+  if (!CopyBenchTemplate(database, &copyError)) {
+    std::fprintf(stderr, "%s: %s\n", program, copyError.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Runs one statement on a raw session; raises with the server's message when it fails.
+inline void RunBenchSql(PGconn* handle, const QByteArray& sql)
+{
+  PGresult* result = PQexec(handle, sql.constData());
+  const ExecStatusType status = PQresultStatus(result);
+  const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+  const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+  PQclear(result);
+  if (!ok)
+    throw db::EDatabaseError(message);
+}
+
+// Counts the Price elements of a price list; false when the document does not parse or a Price
+// lacks the attribute that holds its price.
+inline bool CountPrices(const QByteArray& document, const char* priceAttribute, int& prices)
+{
+  pugi::xml_document doc;
+  if (!doc.load_buffer(document.constData(), static_cast<size_t>(document.size())))
+    return false;
+  prices = 0;
+  for (const pugi::xpath_node& node : doc.select_nodes("//Price")) {
+    if (node.node().attribute(priceAttribute).empty())
+      return false;
+    ++prices;
+  }
+  return true;
+}
+
+inline double Median(std::vector<double> values)
+{
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }

@@ -142,12 +142,6 @@ Result Feed(db::Connection& connection, const QString& home, int hotels, int dat
   return {std::chrono::duration<double, std::milli>(t1 - t0).count(), providerUs / 1000.0};
 }
 
-double Median(std::vector<double> v)
-{
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -157,20 +151,10 @@ int main(int argc, char** argv)
   UseEmbeddedSessionScripts();
 
   const db::ConnectionSettings settings = BenchConnectionSettings();
-  db::ConnectionSettings adminSettings = settings;
-  adminSettings.DataBaseName = u"postgres"_s;
   db::Connection admin;
-  admin.SetSettings(adminSettings);
-  if (!admin.Open()) {
-    std::fprintf(stderr, "CorvidFeedBench: cannot connect\n");
+  QByteArray database;
+  if (!OpenBenchCopy("CorvidFeedBench", "corvid", admin, database))
     return 2;
-  }
-  const QByteArray database = "hb_bench_corvid_" + QByteArray::number(::getpid());
-  std::string copyError;
-  if (!CopyBenchTemplate(database, &copyError)) {
-    std::fprintf(stderr, "CorvidFeedBench: %s\n", copyError.c_str());
-    return 2;
-  }
   // Dates per archive for 2,000 and 20,000 prices; archives for the run-length step.
   const int smallDates = smoke ? 1 : 2000 / (kRooms * kPricesPerDate);
   const int largeDates = smoke ? 2 : 20000 / (kRooms * kPricesPerDate);

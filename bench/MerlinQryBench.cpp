@@ -82,38 +82,6 @@ where P.HolPack = :HolPack and pa.Hotel = :Hotel and pa.Status = 1 and P.Ready =
 
 const QDateTime kNow(QDate(2030, 1, 15), QTime(10, 0));
 
-void Run(PGconn* handle, const QByteArray& sql)
-{
-  PGresult* result = PQexec(handle, sql.constData());
-  const ExecStatusType status = PQresultStatus(result);
-  const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-  const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-  PQclear(result);
-  if (!ok)
-    throw db::EDatabaseError(message);
-}
-
-// Counts the Price elements; false when the document does not parse or a Price has no price.
-bool Check(const QByteArray& document, int& prices)
-{
-  pugi::xml_document doc;
-  if (!doc.load_buffer(document.constData(), static_cast<size_t>(document.size())))
-    return false;
-  prices = 0;
-  for (const pugi::xpath_node& node : doc.select_nodes("//Price")) {
-    if (node.node().attribute("SalePrice").empty())
-      return false;
-    ++prices;
-  }
-  return true;
-}
-
-double Median(std::vector<double> values)
-{
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 Measure MeasureSize(db::Connection& connection, const Size& size, int runs)
 {
   // Rules per date constant: one of each kind per 25 check-in dates.
@@ -152,7 +120,8 @@ Measure MeasureSize(db::Connection& connection, const Size& size, int runs)
     baseline.ExecuteXml(flat);
     const auto t2 = Clock::now();
     int prices = 0, flatPrices = 0;
-    if (!written || !Check(document, prices) || !Check(flat, flatPrices) || prices != flatPrices) {
+    if (!written || !CountPrices(document, "SalePrice", prices) ||
+        !CountPrices(flat, "SalePrice", flatPrices) || prices != flatPrices) {
       std::fprintf(stderr,
                    "MerlinQryBench: wrong document at %d rooms x %d dates (%d prices, baseline "
                    "%d)\n",
@@ -179,20 +148,10 @@ int main(int argc, char** argv)
   UseEmbeddedSessionScripts();
 
   const db::ConnectionSettings settings = BenchConnectionSettings();
-  db::ConnectionSettings adminSettings = settings;
-  adminSettings.DataBaseName = u"postgres"_s;
   db::Connection admin;
-  admin.SetSettings(adminSettings);
-  if (!admin.Open()) {
-    std::fprintf(stderr, "MerlinQryBench: cannot connect\n");
+  QByteArray database;
+  if (!OpenBenchCopy("MerlinQryBench", "merlin", admin, database))
     return 2;
-  }
-  const QByteArray database = "hb_bench_merlin_" + QByteArray::number(::getpid());
-  std::string copyError;
-  if (!CopyBenchTemplate(database, &copyError)) {
-    std::fprintf(stderr, "MerlinQryBench: %s\n", copyError.c_str());
-    return 2;
-  }
 
   std::vector<Size> sizes;
   if (smoke)
@@ -222,7 +181,7 @@ int main(int argc, char** argv)
     status = 2;
   }
   try {
-    Run(admin.Handle(), "drop database if exists " + database + " with (force)");
+    RunBenchSql(admin.Handle(), "drop database if exists " + database + " with (force)");
   } catch (const std::exception&) {
   }
   if (status != 0)

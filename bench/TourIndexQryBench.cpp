@@ -88,38 +88,6 @@ where pa.CatPackID = :CatPackId and pa.Hotel = :Hotel and pa.Status = 1
 
 const QDateTime kNow(QDate(2030, 1, 15), QTime(10, 0));
 
-void Run(PGconn* handle, const QByteArray& sql)
-{
-  PGresult* result = PQexec(handle, sql.constData());
-  const ExecStatusType status = PQresultStatus(result);
-  const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-  const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-  PQclear(result);
-  if (!ok)
-    throw db::EDatabaseError(message);
-}
-
-// Counts the Price elements; false when the document does not parse or a Price has no price.
-bool Check(const QByteArray& document, int& prices)
-{
-  pugi::xml_document doc;
-  if (!doc.load_buffer(document.constData(), static_cast<size_t>(document.size())))
-    return false;
-  prices = 0;
-  for (const pugi::xpath_node& node : doc.select_nodes("//Price")) {
-    if (node.node().attribute("Price").empty())
-      return false;
-    ++prices;
-  }
-  return true;
-}
-
-double Median(std::vector<double> values)
-{
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 Measure MeasureSize(db::Connection& connection, const Size& size, int warmUps, int runs,
                     int sessionCalls = 0, long* sizeBefore = nullptr, long* sizeAfter = nullptr)
 {
@@ -162,7 +130,8 @@ Measure MeasureSize(db::Connection& connection, const Size& size, int warmUps, i
     baseline.ExecuteXml(flat);
     const auto t2 = Clock::now();
     int prices = 0, flatPrices = 0;
-    if (!written || !Check(document, prices) || !Check(flat, flatPrices) || prices != flatPrices) {
+    if (!written || !CountPrices(document, "Price", prices) ||
+        !CountPrices(flat, "Price", flatPrices) || prices != flatPrices) {
       std::fprintf(stderr,
                    "TourIndexQryBench: wrong document at %d price rows (%d prices, baseline "
                    "%d)\n",
@@ -213,20 +182,10 @@ int main(int argc, char** argv)
   UseEmbeddedSessionScripts();
 
   const db::ConnectionSettings settings = BenchConnectionSettings();
-  db::ConnectionSettings adminSettings = settings;
-  adminSettings.DataBaseName = u"postgres"_s;
   db::Connection admin;
-  admin.SetSettings(adminSettings);
-  if (!admin.Open()) {
-    std::fprintf(stderr, "TourIndexQryBench: cannot connect\n");
+  QByteArray database;
+  if (!OpenBenchCopy("TourIndexQryBench", "tourindex", admin, database))
     return 2;
-  }
-  const QByteArray database = "hb_bench_tourindex_" + QByteArray::number(::getpid());
-  std::string copyError;
-  if (!CopyBenchTemplate(database, &copyError)) {
-    std::fprintf(stderr, "TourIndexQryBench: %s\n", copyError.c_str());
-    return 2;
-  }
 
   // The first shape is the small pair.
   std::vector<Size> sizes;
@@ -271,7 +230,7 @@ int main(int argc, char** argv)
     status = 2;
   }
   try {
-    Run(admin.Handle(), "drop database if exists " + database + " with (force)");
+    RunBenchSql(admin.Handle(), "drop database if exists " + database + " with (force)");
   } catch (const std::exception&) {
   }
   if (status != 0)
