@@ -63,7 +63,7 @@ protected:
     run.start(QStringLiteral(HB_BINARY_DIR "/tools/HbStyleRun"),
               {Db().Name(), FOut.Path(), u"1"_s, QString::number(zip), u"2019-03-04 10:15:00"_s});
     ASSERT_TRUE(run.waitForStarted(10000));
-    if (!run.waitForFinished(delayMs)) {
+    if (!run.waitForFinished(delayMs) && run.processId() > 0) {
       ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
       run.waitForFinished(10000);
     }

@@ -89,6 +89,7 @@ TEST_F(HostRestartTest, DesktopRestartStartsTheProgramAnewWithoutArgumentsAndEnd
   EXPECT_TRUE(pids[0].endsWith(u" 1"_s));
   EXPECT_TRUE(pids[1].endsWith(u" 0"_s));  // no arguments
   const pid_t child = pids[1].section(u' ', 0, 0).toInt();
+  ASSERT_GT(child, 1) << pids[1].toStdString();
   EXPECT_FALSE(ProcessEnded(child));  // it runs
   ::kill(child, SIGTERM);
   clock.restart();

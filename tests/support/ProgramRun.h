@@ -73,7 +73,14 @@ public:
     return true;
   }
 
-  void Signal(int number) { ::kill(static_cast<pid_t>(FProcess.processId()), number); }
+  // Signals the running program. An ended one has no pid (0), and kill(0, ...) would signal the
+  // whole process group: the test run itself.
+  void Signal(int number)
+  {
+    const auto pid = static_cast<pid_t>(FProcess.processId());
+    if (pid > 0 && FProcess.state() != QProcess::NotRunning)
+      ::kill(pid, number);
+  }
 
   bool Finish(int timeoutMs = 30000)
   {
