@@ -804,3 +804,30 @@ TEST_F(BatchTest, BatchesOnFourConnectionsAtOnceGiveTheRowsOfOne)
   EXPECT_EQ(Scalar(u"select string_agg(distinct Status::text, ',') from CatXMLExpDetBatch"_s),
             u"1"_s);
 }
+
+TEST_F(PeriodsTest, APackageMidRebuildIsFoundByNoSearch)
+{
+  // ANT01 waits with a period; ANT02 is exported; neither master stores the hotel offers that
+  // came since.
+  Exec(QString::fromLatin1(kWaiting) +
+       u"insert into HotelFeed (RecID, Hotel, ForSale, SaleBegDate, SaleEndDate, BegDate, "
+       "EndDate, AccomDays, SupPer) values (18, 'ANT02', 1, '2024-01-01', '2024-12-31', "
+       "'2024-06-01', '2024-06-30', '1111111', 5); "
+       "insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo, ExpDate, FileName) "
+       "values (2, 4711, 'ANT02', 5, '2024-05-01 08:00', '/out/m.XML')"_s);
+  const QStringList periods{u"0 4711 ANT01 06-01 09-30"_s, u"1 4711 ANT01 06-01 06-10"_s};
+  const QStringList changed{u"4711 ANT01 06-01 09-30"_s, u"4711 ANT02 06-01 06-30"_s};
+  ASSERT_EQ(Search(u"SearchHotelExQry"_s), periods);
+  ASSERT_EQ(Search(u"SearchHotelExEBQry"_s), changed);
+  {
+    db::Connection backOffice;
+    backOffice.SetSettings(Db().Settings());
+    ASSERT_TRUE(backOffice.Open());
+    db::Statement(backOffice, u"select dbo.pl_busy_begin(4711)"_s).Execute();
+    EXPECT_EQ(Search(u"SearchHotelExQry"_s), QStringList{});
+    EXPECT_EQ(Search(u"SearchHotelExEBQry"_s), QStringList{});
+    db::Statement(backOffice, u"select dbo.pl_busy_end(4711)"_s).Execute();
+  }
+  EXPECT_EQ(Search(u"SearchHotelExQry"_s), periods);
+  EXPECT_EQ(Search(u"SearchHotelExEBQry"_s), changed);
+}
