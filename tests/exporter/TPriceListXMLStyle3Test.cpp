@@ -1,0 +1,178 @@
+#include "exporter/styles/TPriceListXMLStyle3.h"
+#include "tests/applib/SmtpSink.h"
+#include "tests/common/QtPrinters.h"
+#include "tests/exporter/ScriptedPairStyle.h"
+#include "tests/exporter/WorkerFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+using ScriptedStyle3 = ScriptedPairStyle<TPriceListXMLStyle3>;
+
+// Style 3 over the worker fixture's packages 12345 (hotels ABC1, "A B", "A/B") and 12346 (a
+// flight package, hotel XYZ1).
+class TPriceListXMLStyle3Test : public WorkerFixture<TPriceListXMLStyle3Test>
+{
+protected:
+  void SetUp() override
+  {
+    WorkerFixture::SetUp();
+    Db().Exec(u"truncate WorkerCall"_s);
+  }
+  // Hotel "A/B" is booked already: two hotels of package 12345 and one of 12346 are searched.
+  void ThreePairs() const
+  {
+    Db().Exec(
+        u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
+        "ExpDate, FileName) values (12345, 'A/B', 'HP1', 'DE', 'OP1', 3, '2019-03-01', 'f')"_s);
+  }
+  QString Booked() const
+  {
+    return Db().Scalar(
+        u"select string_agg(CatPackID || ' ' || Hotel, ',' order by CatPackID, Hotel) from "
+        "CatXMLExp where StyleNo = 3 and FileName <> 'f'"_s);
+  }
+};
+
+TEST_F(TPriceListXMLStyle3Test, EveryPackageTypeFlightsOncePerPackageAndTheWritersParameters)
+{
+  struct Case
+  {
+    const char* name;
+    bool listed;
+    qint16 b2b;
+    QString markets;
+    QString booked;
+  };
+  const std::vector<Case> cases = {
+      {"listed client", true, 0, {}, u"12345 A B,12345 ABC1,12346 XYZ1"_s},
+      {"not listed", false, 0, {}, u"12345 A B,12345 ABC1,12346 XYZ1"_s},
+      {"B2B", true, 1, {}, u"12345 A B,12345 ABC1"_s},
+      {"market RU", true, 0, u"RU,"_s, u"12346 XYZ1"_s},
+  };
+  for (const Case& c : cases) {
+    Clean();
+    Db().Exec(u"truncate WorkerCall"_s);
+    ThreePairs();
+    Queue({{Document(5000), 0}, {Document(5000), 0}, {Document(5000), 0}});
+    RunSettings settings = Snapshot(3);
+    settings.HotelOnly = c.listed;
+    settings.Fields.XMLB2B = c.b2b;
+    settings.Fields.XMLMarket = c.markets;
+    ScriptedStyle3 worker(settings);
+    std::map<QString, int> statements;
+    worker.Observer = [&statements](const db::StatementEvent& e) {
+      if (e.Before && e.Index == 0)
+        ++statements[e.Component];
+    };
+    worker.Execute();
+    EXPECT_EQ(Booked(), c.booked) << c.name << FLog.Text();
+    const int packages = c.booked.count(u"12345"_s) > 0 ? 1 : 0;
+    const int flights = packages + (c.booked.contains(u"12346"_s) ? 1 : 0);
+    EXPECT_EQ(statements[u"TmpFlightQry"_s], flights) << c.name;
+    EXPECT_EQ(statements[u"InsTmpFlight"_s], flights) << c.name;
+  }
+  // The last run's window is NULL and typed; WithEB is the run's IncPEB.
+  EXPECT_EQ(Db().Scalar(u"select concat_ws('|', CatPackID, Hotel, MinCheckIn, MaxCheckIn, "
+                        "WithEB) from WorkerCall"_s),
+            u"12346|XYZ1|timestamp without time zone|timestamp without time zone|1"_s);
+  EXPECT_EQ(FLog.Count(u"error"_s), 0) << FLog.Text();
+}
+
+TEST_F(TPriceListXMLStyle3Test, NamesCarryTheStyleAndTheEarlyBookingMark)
+{
+  struct Case
+  {
+    qint16 zip;
+    int hasEB;
+    QString booking;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, u"12345_S3_ABC1_20190304_101500.XML|http://h/x/12345_S3_ABC1_20190304_101500.XML|0"_s},
+      {1, 1,
+       u"12345_S3_ABC1_EB_20190304_101500.Zip|http://h/x/12345_S3_ABC1_EB_20190304_101500.Zip|1"_s},
+  };
+  for (const Case& c : cases) {
+    Clean();
+    // Only (12345, ABC1) is searched.
+    Db().Exec(
+        u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, "
+        "ExpDate, FileName) values (12345, 'A B', 'HP1', 'DE', 'OP1', 3, '2019-03-01', 'f'), "
+        "(12345, 'A/B', 'HP1', 'DE', 'OP1', 3, '2019-03-01', 'f'), "
+        "(12346, 'XYZ1', 'HP2', 'RU', 'OP1', 3, '2019-03-01', 'f')"_s);
+    Queue({{Document(5000), c.hasEB}});
+    RunSettings settings = Snapshot(3);
+    settings.Fields.XMLZip = c.zip;
+    ScriptedStyle3 worker(settings);
+    worker.Execute();
+    EXPECT_EQ(Bookings(3).filter(u"_S3_"_s), QStringList{c.booking}) << FLog.Text();
+    EXPECT_EQ(Files(), QStringList{c.booking.section(u'|', 0, 0)});
+  }
+}
+
+TEST_F(TPriceListXMLStyle3Test, EarlyBookingShortfallMailsOneNoticeAndTheNormalRunNone)
+{
+  SmtpSink sink;
+  struct Case
+  {
+    const char* name;
+    bool earlyBooking;
+    QString errMail;
+    int mails;
+  };
+  const std::vector<Case> cases = {
+      {"early booking, 3 and 2", true, u"ops@t.test"_s, 1},
+      {"early booking, no address", true, QString(), 0},
+      {"normal run", false, u"ops@t.test"_s, 0},
+  };
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    Clean();
+    ThreePairs();
+    Queue({{Document(5000), 1}, {Document(5000), 1}});  // the third pair gets none
+    RunSettings settings = Snapshot(3, c.earlyBooking);
+    settings.Fields.XMLErrMail = c.errMail;
+    settings.Mail.SMTPServer = u"127.0.0.1"_s;
+    settings.Mail.SMTPPort = sink.Port();
+    // The early-booking run takes its pairs from the normal search here.
+    ScriptedStyle3 worker(settings, u"SearchHotelQry"_s);
+    worker.Execute();
+    EXPECT_EQ(worker.RowsFound(), 3) << c.name;
+    EXPECT_EQ(worker.RowsCreated(), 2) << c.name;
+    const auto messages = sink.Records(u"message"_s, seen);
+    ASSERT_EQ(int(messages.size()), c.mails) << c.name;
+    seen += messages.size() + sink.Records(u"auth"_s, seen).size();
+    if (c.mails == 1) {
+      EXPECT_EQ(HeaderOf(messages[0], u"Subject"_s),
+                u"An Error Occured While XML Files with PEB are Created. (Style3)"_s);
+      EXPECT_TRUE(messages[0][u"body"_s].toString().contains(
+          u"Style = Style3 ----- Total Price List Number of XML to be Created : 3 ----- Total "
+          "Price List number of XML that is Created : 2 "_s))
+          << messages[0][u"body"_s].toString().toStdString();
+    }
+  }
+}
+
+TEST_F(TPriceListXMLStyle3Test, RefusedConnectionLogsOneLineNamingTheClass)
+{
+  struct Case
+  {
+    QString className;
+    std::function<std::unique_ptr<TExportWorker>(RunSettings)> make;
+  };
+  const std::vector<Case> cases = {
+      {u"TPriceListXMLStyle3"_s,
+       [](RunSettings s) { return std::make_unique<TPriceListXMLStyle3>(std::move(s)); }},
+      {u"TPriceListXMLStyleEB3"_s,
+       [](RunSettings s) { return std::make_unique<TPriceListXMLStyleEB3>(std::move(s)); }},
+  };
+  for (const Case& c : cases) {
+    RunSettings settings = Snapshot(3, c.className.contains(u"EB"_s));
+    settings.MainConnection.DataBaseName = u"no_such_database_x"_s;
+    c.make(settings)->Execute();
+    EXPECT_EQ(FLog.Count(u"Connection error for "_s + c.className + u'.'), 1)
+        << c.className.toStdString() << FLog.Text();
+  }
+  EXPECT_EQ(FLog.Count(u"Connection error for"_s), 2) << FLog.Text();
+}
