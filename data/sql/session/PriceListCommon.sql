@@ -521,30 +521,98 @@ language sql stable as $$
                    order by pl.StepNo nulls first, pl.PayPasEB desc nulls last limit 1), 0)
 $$;
 
--- The working table of a service-priced list by name (its own tables only, so that the name can
--- stand in the statements below).
-create or replace function pg_temp.PriceRowTable(p_Table text) returns text
+-- A working table of a service-priced list: p_List 'Style3' or 'OnlyHotel' (nothing else, so
+-- that the name can stand in the statements below), p_Table 'XXX', 'EBTbl', 'yyy' or
+-- 'EBAmountTbl'.
+create or replace function pg_temp.ListTable(p_List text, p_Table text) returns text
 language plpgsql immutable as $$
 begin
-  if lower(p_Table) not in ('style3xxx', 'onlyhotelxxx') then
-    raise exception 'not a price-row table: %', p_Table;
+  if lower(p_List) not in ('style3', 'onlyhotel')
+     or lower(p_Table) not in ('xxx', 'ebtbl', 'yyy', 'ebamounttbl') then
+    raise exception 'not a working table of a price list: % %', p_List, p_Table;
   end if;
-  return 'pg_temp.' || lower(p_Table);
+  return 'pg_temp.' || lower(p_List || p_Table);
 end
 $$;
 
--- The special offers on the price rows of p_Table (Style3XXX, OnlyHotelXXX) whose package has
+-- The early-booking percentage of each price row of list p_List (Style3, OnlyHotel) and its
+-- base, for package p_CatPackId of holiday package p_HolPack, operator p_Operator and market
+-- p_Market, hotel p_Hotel, rules on sale on p_Today. The percentage is the first rule line that
+-- fits the row's room, board, check-in, nights and week day, when it is not 0 and the package
+-- allows early booking; the base is the summed prices of the services of the row's line that
+-- early booking is paid on, for its base beds, extra beds and children (with the children's
+-- extras). Without a rule line nothing changes; a row whose line has no such service keeps the
+-- base 0. An integer base is kept whole.
+create or replace function pg_temp.ServiceEarlyBooking(p_List text, p_CatPackId integer,
+                                                       p_Hotel text, p_Today timestamp,
+                                                       p_Market text, p_Operator text,
+                                                       p_HolPack text)
+returns void
+language plpgsql volatile as $$
+declare
+  v_XXX text := pg_temp.ListTable(p_List, 'XXX');
+  v_EBTbl text := pg_temp.ListTable(p_List, 'EBTbl');
+  v_yyy text := pg_temp.ListTable(p_List, 'yyy');
+  v_Sums text := pg_temp.ListTable(p_List, 'EBAmountTbl');
+  v_Lines integer;
+begin
+  execute format('insert into %s select * from pg_temp.PackageEBLines($1, $2, $3, $4, $5)',
+                 v_EBTbl)
+    using p_Hotel, p_HolPack, p_Market, p_Operator, p_Today;
+  get diagnostics v_Lines = row_count;
+  if v_Lines = 0 then
+    return;
+  end if;
+  execute format('insert into %s select * from pg_temp.HotelServiceLines($1, $2)', v_yyy)
+    using p_CatPackId, p_Hotel;
+  execute format($q$insert into %1$s
+                    select * from pg_temp.EBServiceSums($1,
+                                                        (select array_agg(y.CatPricePID)
+                                                         from %2$s y))$q$, v_Sums, v_yyy)
+    using p_CatPackId;
+
+  execute format($q$
+    update %1$s x
+    set PasEBPer = e.PasEBPer
+    from (select distinct on (x.UKey) x.UKey, e.PasEBPer
+          from %1$s x
+          join %2$s e
+            on e.ResBegDate <= x.CheckIn and x.CheckIn <= e.ResEndDate
+           and (coalesce(e.Room, '') = '' or e.Room = x.Room)
+           and (coalesce(e.Board, '') = '' or e.Board = x.Board)
+           and x.Night between coalesce(e.MinDay, 0) and coalesce(e.MaxDay, 999)
+           and pg_temp.DayAllowed(e.DoW, x.CheckIn)
+          order by x.UKey, e.ChoiceNo) e
+    where x.UKey = e.UKey and e.PasEBPer <> 0 and x.PasEBValid = 'Y'$q$, v_XXX, v_EBTbl);
+
+  execute format($q$
+    update %1$s x
+    set EBAmount = trunc(a.SaleAdl * x.Adl
+                         + case when x.HAdult - x.Adl >= 1 then a.SaleExtBed1 else 0 end
+                         + case when x.HAdult - x.Adl >= 2 then a.SaleExtBed2 else 0 end
+                         + case when x.C1 > 0 then a.SaleChdG1 * x.C1 else 0 end
+                         + case when x.C2 > 0 then a.SaleChdG2 * x.C2 else 0 end
+                         + case when x.C3 > 0 then a.SaleChdG3 * x.C3 else 0 end
+                         + case when x.C4 > 0 then a.SaleChdG4 * x.C4 else 0 end
+                         + case when x.C1 + x.C2 + x.C3 + x.C4 > 0 then x.HotChdPrice else 0 end,
+                         case when pg_typeof(x.EBAmount) = 'integer'::regtype then 0 else 2 end)
+    from %2$s a
+    where a.CatPricePID = x.PRecNo and x.PasEBPer > 0$q$, v_XXX, v_Sums);
+end
+$$;
+
+-- The special offers on the price rows of list p_List (Style3, OnlyHotel) whose package has
 -- offers, once their values are in place. p_WithPercentage false: the list takes no offer
 -- percentage (SpoPer stays 0), only amounts, on every row with offers. In this order: rows
 -- without any value lose their offers; the percentage on the adult price and each price that is
 -- not 0; the amounts (with a percentage only where a hotel offer applies); then the price, the
 -- offer flag (a value that counts for the row's beds and children), the early-booking base and
 -- percentage with the offers. Amounts are stored with two places, an integer base whole.
-create or replace function pg_temp.PriceListOffers(p_Table text, p_WithPercentage boolean)
+create or replace function pg_temp.PriceListOffers(p_List text, p_WithPercentage boolean)
 returns void
 language plpgsql volatile as $$
 declare
-  v_T text := pg_temp.PriceRowTable(p_Table);
+  v_T text := pg_temp.ListTable(p_List, 'XXX');
 begin
   execute format($q$
     update %1$s set PLSpoExists = 0
@@ -613,16 +681,16 @@ begin
 end
 $$;
 
--- The kick-back and the early-booking discount on the price rows of p_Table: a rule that
+-- The kick-back and the early-booking discount on the price rows of list p_List: a rule that
 -- excludes early booking is dropped on a row with a percentage; the amount (its adult price at
 -- the rate of p_Today, kick-back 0 without a rate) comes off the price and off the early-booking
 -- base; then OldSalePrice keeps the price, and a row with a base gets its percentage of the base
 -- off. An integer base is kept whole.
-create or replace function pg_temp.PriceListFinish(p_Table text, p_Today timestamp)
+create or replace function pg_temp.PriceListFinish(p_List text, p_Today timestamp)
 returns void
 language plpgsql volatile as $$
 declare
-  v_T text := pg_temp.PriceRowTable(p_Table);
+  v_T text := pg_temp.ListTable(p_List, 'XXX');
 begin
   execute format($q$
     update %1$s set HKB_Exists = 0

@@ -251,12 +251,12 @@ begin
   end if;
 
   if p_WithEB = 1 then
-    perform pg_temp.Style3EarlyBooking(p_CatPackId, p_Hotel, v_Today, v_Market, v_Operator,
-                                       v_HolPack);
+    perform pg_temp.ServiceEarlyBooking('Style3', p_CatPackId, p_Hotel, v_Today, v_Market,
+                                        v_Operator, v_HolPack);
   end if;
   select * into v_Plan from pg_temp.PlanEBValid(p_CatPackId);
   perform pg_temp.Style3Offers(p_CatPackId, v_Now, v_Plan.EBFlightValid, v_Plan.EBHotelValid);
-  perform pg_temp.PriceListFinish('Style3XXX', v_Today);
+  perform pg_temp.PriceListFinish('Style3', v_Today);
 
   if exists (select 1 from pg_temp.Style3XXX where PasEBPer > 0) then
     v_hasEB := 1;
@@ -265,54 +265,6 @@ begin
                                              v_ArrCity, pg_temp.Country(v_DepCity),
                                              pg_temp.Country(v_ArrCity)),
                       v_hasEB;
-end
-$$;
-
--- The early-booking percentage of each row (the first rule line that fits its room, board,
--- check-in, nights and week day, when its percentage is not 0 and the package allows early
--- booking) and its base: the summed prices of the services of its line that early booking is
--- paid on, for its beds and children (with the children's extras). A row whose line has no
--- such service keeps the base 0.
-create or replace function pg_temp.Style3EarlyBooking(p_CatPackId integer, p_Hotel text,
-                                                      p_Today timestamp, p_Market text,
-                                                      p_Operator text, p_HolPack text)
-returns void
-language plpgsql volatile as $$
-begin
-  insert into pg_temp.Style3EBTbl
-  select * from pg_temp.PackageEBLines(p_Hotel, p_HolPack, p_Market, p_Operator, p_Today);
-  if not found then
-    return;
-  end if;
-  insert into pg_temp.Style3yyy select * from pg_temp.HotelServiceLines(p_CatPackId, p_Hotel);
-  insert into pg_temp.Style3EBAmountTbl
-  select * from pg_temp.EBServiceSums(p_CatPackId,
-                                      (select array_agg(y.CatPricePID) from pg_temp.Style3yyy y));
-
-  update pg_temp.Style3XXX x
-  set PasEBPer = e.PasEBPer
-  from (select distinct on (x.UKey) x.UKey, e.PasEBPer
-        from pg_temp.Style3XXX x
-        join pg_temp.Style3EBTbl e
-          on e.ResBegDate <= x.CheckIn and x.CheckIn <= e.ResEndDate
-         and (coalesce(e.Room, '') = '' or e.Room = x.Room)
-         and (coalesce(e.Board, '') = '' or e.Board = x.Board)
-         and x.Night between coalesce(e.MinDay, 0) and coalesce(e.MaxDay, 999)
-         and pg_temp.DayAllowed(e.DoW, x.CheckIn)
-        order by x.UKey, e.ChoiceNo) e
-  where x.UKey = e.UKey and e.PasEBPer <> 0 and x.PasEBValid = 'Y';
-
-  update pg_temp.Style3XXX x
-  set EBAmount = a.SaleAdl * x.Adl
-                 + case when x.HAdult - x.Adl >= 1 then a.SaleExtBed1 else 0 end
-                 + case when x.HAdult - x.Adl >= 2 then a.SaleExtBed2 else 0 end
-                 + case when x.C1 > 0 then a.SaleChdG1 * x.C1 else 0 end
-                 + case when x.C2 > 0 then a.SaleChdG2 * x.C2 else 0 end
-                 + case when x.C3 > 0 then a.SaleChdG3 * x.C3 else 0 end
-                 + case when x.C4 > 0 then a.SaleChdG4 * x.C4 else 0 end
-                 + case when x.C1 + x.C2 + x.C3 + x.C4 > 0 then x.HotChdPrice else 0 end
-  from pg_temp.Style3EBAmountTbl a
-  where a.CatPricePID = x.PRecNo and x.PasEBPer > 0;
 end
 $$;
 
@@ -357,6 +309,6 @@ begin
         where x.PLSpoExists = 1) o
   where x.UKey = o.UKey;
 
-  perform pg_temp.PriceListOffers('Style3XXX', true);
+  perform pg_temp.PriceListOffers('Style3', true);
 end
 $$;
