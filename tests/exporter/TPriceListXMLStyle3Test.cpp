@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 using namespace Qt::StringLiterals;
 
 using ScriptedStyle3 = ScriptedPairStyle<TPriceListXMLStyle3>;
@@ -175,4 +177,30 @@ TEST_F(TPriceListXMLStyle3Test, RefusedConnectionLogsOneLineNamingTheClass)
         << c.className.toStdString() << FLog.Text();
   }
   EXPECT_EQ(FLog.Count(u"Connection error for"_s), 2) << FLog.Text();
+}
+
+TEST_F(TPriceListXMLStyle3Test, RealTemplatesWriteStyle3FilesOverEveryPackageType)
+{
+  Db().Exec(u"update CatPriceP set SalePrice = 200.00 where CatPackID in (12345, 12346)"_s);
+  RunSettings settings = Snapshot(3);
+  settings.HotelOnly = true;  // the flight package 12346 all the same
+  TPriceListXMLStyle3 worker(settings);
+  std::map<QString, int> statements;
+  worker.Observer = [&statements](const db::StatementEvent& e) {
+    if (e.Before && e.Index == 0)
+      ++statements[e.Component];
+  };
+  worker.Execute();
+  const QStringList files = Files();
+  ASSERT_EQ(files.size(), 4) << files.join(u' ').toStdString() << FLog.Text();
+  for (const QString& file : files) {
+    EXPECT_TRUE(file.contains(u"_S3_"_s) && file.endsWith(u".XML"_s)) << file.toStdString();
+    const QByteArray text = FOut.Read(file);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_buffer(text.constData(), size_t(text.size()))) << file.toStdString();
+    EXPECT_STREQ(document.document_element().name(), "PriceLists") << file.toStdString();
+  }
+  EXPECT_EQ(Booked(), u"12345 A B,12345 A/B,12345 ABC1,12346 XYZ1"_s);
+  EXPECT_EQ(statements[u"TmpFlightQry"_s], 2);
+  EXPECT_EQ(statements[u"Style3Qry"_s], 4);
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <pugixml.hpp>
+
 using namespace Qt::StringLiterals;
 
 using ScriptedStyle4 = ScriptedPairStyle<TPriceListXMLStyle4>;
@@ -248,4 +250,39 @@ TEST_F(TPriceListXMLStyle4Test, RefusedConnectionLogsOneLineNamingTheClass)
     EXPECT_EQ(FLog.Count(line), 1) << c.className.toStdString() << FLog.Text();
   }
   EXPECT_EQ(FLog.Count(u"Connection error for"_s), 2) << FLog.Text();
+}
+
+TEST_F(TPriceListXMLStyle4Test, RealTemplatesWriteOnlyHotelFilesWithoutFlights)
+{
+  Db().Exec(u"update CatPriceP set SalePrice = 200.00 where CatPackID not in (12345, 12346)"_s);
+  RunSettings settings = Snapshot(4);
+  settings.Fields.XMLZip = 1;
+  TPriceListXMLStyle4 worker(settings);
+  std::map<QString, int> statements;
+  CountStatements(worker, statements);
+  worker.Execute();
+  const QStringList files = Files();
+  ASSERT_EQ(files.size(), 4) << files.join(u' ').toStdString() << FLog.Text();
+  for (const QString& file : files) {
+    EXPECT_TRUE(file.contains(u"_S4_"_s) && file.endsWith(u".Zip"_s)) << file.toStdString();
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(FOut.File(file)).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr) << file.toStdString();
+    zip_stat_t stat;
+    ASSERT_EQ(zip_stat_index(archive, 0, 0, &stat), 0);
+    QByteArray text(qsizetype(stat.size), Qt::Uninitialized);
+    zip_file_t* entry = zip_fopen_index(archive, 0, 0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(zip_fread(entry, text.data(), stat.size), zip_int64_t(stat.size));
+    zip_fclose(entry);
+    zip_close(archive);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_buffer(text.constData(), size_t(text.size()))) << file.toStdString();
+    EXPECT_STREQ(document.document_element().name(), "PriceLists") << file.toStdString();
+    EXPECT_TRUE(document.select_nodes("//Flights | //Airlines | //Airports | //FClass").empty())
+        << file.toStdString();
+  }
+  EXPECT_EQ(BookedPackages(), u"302,305,306,4711"_s);
+  EXPECT_EQ(statements[u"TourIndexOnlyHotelQry"_s], 4);
+  EXPECT_EQ(statements[u"TmpFlightQry"_s] + statements[u"InsTmpFlight"_s], 0);
 }
