@@ -1,10 +1,12 @@
 #include "exporter/styles/TPriceListXMLStyle3.h"
 #include "tests/applib/SmtpSink.h"
 #include "tests/common/QtPrinters.h"
+#include "tests/exporter/SchedulerFixture.h"
 #include "tests/exporter/ScriptedPairStyle.h"
 #include "tests/exporter/WorkerFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <pugixml.hpp>
 
@@ -203,4 +205,59 @@ TEST_F(TPriceListXMLStyle3Test, RealTemplatesWriteStyle3FilesOverEveryPackageTyp
   EXPECT_EQ(Booked(), u"12345 A B,12345 A/B,12345 ABC1,12346 XYZ1"_s);
   EXPECT_EQ(statements[u"TmpFlightQry"_s], 2);
   EXPECT_EQ(statements[u"Style3Qry"_s], 4);
+}
+
+// Style 3's early-booking launcher over the scheduler with test workers.
+class Style3LaunchTest : public SchedulerFixture<Style3LaunchTest>
+{
+protected:
+  // Runs sql on the job-table file as another program would; the first column of the first row,
+  // "NULL" for NULL.
+  QString JobTable(const char* sql) const
+  {
+    sqlite3* db = nullptr;
+    QString result;
+    if (sqlite3_open(QFile::encodeName(FHome.File(u"XMLExport.qmf"_s)).constData(), &db) ==
+        SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW)
+        result =
+            sqlite3_column_type(stmt, 0) == SQLITE_NULL
+                ? u"NULL"_s
+                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+  }
+  // Starts the form at h:m on day, steps the clock four minutes and returns the classes started.
+  std::vector<QString> RunFourMinutesFrom(const QDate& day, int h, int m)
+  {
+    FClock.SetWall(QDateTime(day, QTime(h, m)));
+    Start();
+    Advance(4 * 60000);
+    EXPECT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(3); }));
+    std::vector<QString> started = StartedClasses();
+    std::lock_guard<std::mutex> guard(FWorkers.Lock);
+    FWorkers.Started.clear();
+    return started;
+  }
+};
+
+TEST_F(Style3LaunchTest, EarlyBookingTimeOfTheJobTableFileStartsOnceAndAGridPostClearsIt)
+{
+  const QDate today(2030, 1, 15);
+  Db().Exec(u"update HbQMXMLExpParams set IncPEB = true where StyleNo = 3"_s);
+  Start();
+  SetRow(3, {{fiActive, 1}, {fiTimePeriod, 0}, {fiFilePath, FOut.Path()}});
+  FForm.reset();
+  // The grid cannot set the time: the file holds it, as an older job table would.
+  JobTable("update TblXMLExport set PEBExportTime = '06:30:00' where Style = 3");
+
+  EXPECT_EQ(RunFourMinutesFrom(today, 6, 29), std::vector<QString>{u"TPriceListXMLStyleEB3"_s});
+  SetRow(3, {{fiTimePeriod, 0}});  // row 3 posted from the grid
+  EXPECT_EQ(JobTable("select PEBExportTime from TblXMLExport where Style = 3"), u"NULL"_s);
+  FForm.reset();
+  EXPECT_TRUE(RunFourMinutesFrom(today.addDays(1), 6, 29).empty());
 }

@@ -2,6 +2,7 @@
 #include "exporter/styles/TPriceListXMLStyle4.h"
 #include "tests/applib/SmtpSink.h"
 #include "tests/common/QtPrinters.h"
+#include "tests/exporter/SchedulerFixture.h"
 #include "tests/exporter/ScriptedPairStyle.h"
 #include "tests/exporter/WorkerFixture.h"
 
@@ -285,4 +286,33 @@ TEST_F(TPriceListXMLStyle4Test, RealTemplatesWriteOnlyHotelFilesWithoutFlights)
   EXPECT_EQ(BookedPackages(), u"302,305,306,4711"_s);
   EXPECT_EQ(statements[u"TourIndexOnlyHotelQry"_s], 4);
   EXPECT_EQ(statements[u"TmpFlightQry"_s] + statements[u"InsTmpFlight"_s], 0);
+}
+
+// Style 4's run-now button over the scheduler with test workers.
+class Style4LaunchTest : public SchedulerFixture<Style4LaunchTest>
+{
+};
+
+TEST_F(Style4LaunchTest, PebOnlyHotelStartsAtOnceUnlessAStyleUpToSixIsRunning)
+{
+  FClock.SetWall(QDateTime(QDate(2030, 1, 15), QTime(14, 5)));
+  Start();
+  SetRow(4, {{fiActive, 1},
+             {fiTimePeriod, 0},
+             {fiFilePath, FOut.Path()},
+             {fiPEBExportTime, QTime(6, 30)}});
+  ASSERT_TRUE(FForm->IsRunNowVisible(u"PEB Only Hotel"_s));
+  FForm->RunNow(u"PEB Only Hotel"_s);
+  EXPECT_EQ(StartedClasses(), std::vector<QString>{u"TPriceListXMLStyleEB4"_s});
+  ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(4); }));
+
+  // A run of style 5 in progress: the button starts nothing.
+  FWorkers.Next = TestWorker::block;
+  SetRow(5, {{fiActive, 1}, {fiTimePeriod, 1}, {fiFilePath, FOut.Path()}});
+  Advance(60000);
+  ASSERT_TRUE(FForm->IsStyleRunning(5));
+  const size_t before = StartedClasses().size();
+  FForm->RunNow(u"PEB Only Hotel"_s);
+  EXPECT_EQ(StartedClasses().size(), before);
+  EXPECT_FALSE(FForm->IsStyleRunning(4));
 }
