@@ -1,3 +1,4 @@
+#include "common/ScopeExit.h"
 #include "exporter/styles/TPriceListXMLStyle3.h"
 #include "tests/applib/SmtpSink.h"
 #include "tests/common/QtPrinters.h"
@@ -205,6 +206,65 @@ TEST_F(TPriceListXMLStyle3Test, RealTemplatesWriteStyle3FilesOverEveryPackageTyp
   EXPECT_EQ(Booked(), u"12345 A B,12345 A/B,12345 ABC1,12346 XYZ1"_s);
   EXPECT_EQ(statements[u"TmpFlightQry"_s], 2);
   EXPECT_EQ(statements[u"Style3Qry"_s], 4);
+}
+
+TEST_F(TPriceListXMLStyle3Test, BackOfficeWithoutItsPriceViewFailsEveryRowWithTheServersMessage)
+{
+  // Style 3's runs on the real template; the early-booking run takes its pairs from the normal
+  // search.
+  class RealStyle3 : public TPriceListXMLWorker
+  {
+  public:
+    explicit RealStyle3(RunSettings settings)
+        : TPriceListXMLWorker(settings, Searching(settings.EarlyBooking))
+    {
+    }
+
+  private:
+    static TPriceListStyle Searching(bool earlyBooking)
+    {
+      TPriceListStyle style = TPriceListXMLStyle3::Style(earlyBooking);
+      style.SearchComponent = u"SearchHotelQry"_s;
+      return style;
+    }
+    void SetPriceListParams(db::Statement& statement, int CatPackID, const QString& Hotel) override
+    {
+      TPriceListXMLStyle3::SetPairParams(statement, Settings(), CatPackID, Hotel);
+    }
+  };
+  Db().Exec(u"alter view PriceListExtV rename to PriceListExtV_gone"_s);
+  const ScopeExit restore(
+      [this] { Db().Exec(u"alter view PriceListExtV_gone rename to PriceListExtV"_s); });
+  SmtpSink sink;
+  size_t seen = 0;
+  for (const bool earlyBooking : {false, true}) {
+    Clean();
+    ThreePairs();
+    RunSettings settings = Snapshot(3, earlyBooking);
+    settings.Fields.XMLErrMail = u"ops@t.test"_s;
+    settings.Mail.SMTPServer = u"127.0.0.1"_s;
+    settings.Mail.SMTPPort = sink.Port();
+    const int before = int(FLog.Entries().size());
+    RealStyle3 worker(settings);
+    worker.Execute();
+    EXPECT_TRUE(Files().isEmpty()) << earlyBooking;
+    EXPECT_EQ(Booked(), QString()) << earlyBooking;
+    // The rows stay silent; the run's end names the server's reason once.
+    const auto entries = FLog.Entries();
+    ASSERT_EQ(int(entries.size()) - before, 1) << FLog.Text();
+    EXPECT_TRUE(entries.back().Message.contains(u"3 of 3 packages not exported"_s))
+        << entries.back().Message.toStdString();
+    EXPECT_TRUE(entries.back().Message.contains(u"pricelistextv"_s, Qt::CaseInsensitive))
+        << entries.back().Message.toStdString();
+    const auto messages = sink.Records(u"message"_s, seen);
+    seen += messages.size() + sink.Records(u"auth"_s, seen).size();
+    ASSERT_EQ(messages.size(), earlyBooking ? 1u : 0u);
+    if (earlyBooking) {
+      EXPECT_TRUE(messages[0][u"body"_s].toString().contains(
+          u"to be Created : 3 ----- Total Price List number of XML that is Created : 0 "_s))
+          << messages[0][u"body"_s].toString().toStdString();
+    }
+  }
 }
 
 // Style 3's early-booking launcher over the scheduler with test workers.
