@@ -64,7 +64,7 @@ $$;
 -- occupancy, computed by p_SaleDate, whose offer belongs to the package, is on sale then and fits
 -- the check-in and its week day (latest RegDate, Agency, AgencyGrp, SaleResource, ProcID).
 -- SpoPer is the package offer's; the per-bed values add both offers (the hotel offer's group
--- totals per child of the group); FlightTot is the package offer for the row's beds and children,
+-- totals per child of the group, with two places); FlightTot is the package offer for the row's beds and children,
 -- HotelTot the hotel offer's; PEBValidForFlight and PEBValidForHotel are the offers' PasEBValid.
 -- Without an offer its values are 0 and its validity 1.
 --
@@ -92,14 +92,14 @@ language sql stable as $$
          coalesce(po.AdlVal, 0) + coalesce(ho.Adl, 0),
          coalesce(po.ExtB1Val, 0) + coalesce(ho.EBed1, 0),
          coalesce(po.ExtB2Val, 0) + coalesce(ho.EBed2, 0),
-         coalesce(po.ChdGrp1Val, 0)
-           + coalesce(ho.ChdG1, 0) / case when p_Chd1 > 0 then p_Chd1 else 1 end,
-         coalesce(po.ChdGrp2Val, 0)
-           + coalesce(ho.ChdG2, 0) / case when p_Chd2 > 0 then p_Chd2 else 1 end,
-         coalesce(po.ChdGrp3Val, 0)
-           + coalesce(ho.ChdG3, 0) / case when p_Chd3 > 0 then p_Chd3 else 1 end,
-         coalesce(po.ChdGrp4Val, 0)
-           + coalesce(ho.ChdG4, 0) / case when p_Chd4 > 0 then p_Chd4 else 1 end,
+         round(coalesce(po.ChdGrp1Val, 0)
+               + coalesce(ho.ChdG1, 0) / case when p_Chd1 > 0 then p_Chd1 else 1 end, 2),
+         round(coalesce(po.ChdGrp2Val, 0)
+               + coalesce(ho.ChdG2, 0) / case when p_Chd2 > 0 then p_Chd2 else 1 end, 2),
+         round(coalesce(po.ChdGrp3Val, 0)
+               + coalesce(ho.ChdG3, 0) / case when p_Chd3 > 0 then p_Chd3 else 1 end, 2),
+         round(coalesce(po.ChdGrp4Val, 0)
+               + coalesce(ho.ChdG4, 0) / case when p_Chd4 > 0 then p_Chd4 else 1 end, 2),
          coalesce(coalesce(po.AdlVal, 0) * p_Adl
                   + case when p_HAdult - p_Adl >= 1 then coalesce(po.ExtB1Val, 0) else 0 end
                   + case when p_HAdult - p_Adl >= 2 then coalesce(po.ExtB2Val, 0) else 0 end

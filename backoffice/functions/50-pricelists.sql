@@ -21,13 +21,13 @@ select pa.CatPackID as PriceListNo, pa.RecNo as PriceAID, pp.RecNo as PRecNo,
        hap.Adult as HAdult, k.K1 as HChdAgeG1, k.K2 as HChdAgeG2, k.K3 as HChdAgeG3,
        k.K4 as HChdAgeG4,
        pa.Status as HotStatus,
-       x.ChdG1Price + x.ChdG2Price + x.ChdG3Price + x.ChdG4Price as HotChdPrice,
-       coalesce(pp.SalePrice, 0)
+       (x.ChdG1Price + x.ChdG2Price + x.ChdG3Price + x.ChdG4Price)::numeric(18,2) as HotChdPrice,
+       (coalesce(pp.SalePrice, 0)
        + case when hap.Adult - pa.Adl >= 1 then coalesce(pp.SaleExtBed1, 0) else 0 end
        + case when hap.Adult - pa.Adl >= 2 then coalesce(pp.SaleExtBed2, 0) else 0 end
        + k.K1 * coalesce(pp.SaleChdG1, 0) + k.K2 * coalesce(pp.SaleChdG2, 0)
        + k.K3 * coalesce(pp.SaleChdG3, 0) + k.K4 * coalesce(pp.SaleChdG4, 0)
-       + x.ChdG1Price + x.ChdG2Price + x.ChdG3Price + x.ChdG4Price as CalcSalePrice,
+       + x.ChdG1Price + x.ChdG2Price + x.ChdG3Price + x.ChdG4Price)::numeric(18,2) as CalcSalePrice,
        case when hap.Adult > 0 then hap.Adult::text || ' ' || c.AdlCap else '' end
        || case when k.K1 > 0 and pp.ChdG1Age2 > 0 then '+' || k.K1 || ' ' || c.ChdCap || '('
                     || coalesce(pp.ChdG1Age1, 0.00) || '-' || pp.ChdG1Age2 || ')' else '' end
