@@ -33,12 +33,15 @@ protected:
         u"select string_agg(CatPackID::text, ',' order by CatPackID) from CatXMLExp "
         "where StyleNo = 4"_s);
   }
-  // Counts the statements of each command the worker runs.
+  // Counts the statements of each command the worker runs; "failed" counts the failures (a
+  // failing search ends the run without an entry).
   static void CountStatements(TExportWorker& worker, std::map<QString, int>& counts)
   {
     worker.Observer = [&counts](const db::StatementEvent& e) {
       if (e.Before && e.Index == 0)
         ++counts[e.Component];
+      if (!e.Before && !e.Ok)
+        ++counts[u"failed"_s];
     };
   }
 };
@@ -80,6 +83,15 @@ TEST_F(TPriceListXMLStyle4Test, SearchFollowsTheClientSwitchAndTheRunsFlagsAndBu
     EXPECT_EQ(BookedPackages(), c.packages) << c.name << FLog.Text();
     EXPECT_EQ(Files().size(), c.packages.isEmpty() ? 0 : c.packages.count(u',') + 1) << c.name;
     EXPECT_EQ(statements[u"TmpFlightQry"_s] + statements[u"InsTmpFlight"_s], 0) << c.name;
+    // The early-booking search takes the same macros; the pairs just booked are unchanged.
+    settings.EarlyBooking = true;
+    ScriptedStyle4 early(settings);
+    std::map<QString, int> earlyStatements;
+    CountStatements(early, earlyStatements);
+    early.Execute();
+    EXPECT_EQ(earlyStatements[u"SearchHotelEBQry"_s], 1) << c.name;
+    EXPECT_EQ(statements[u"failed"_s] + earlyStatements[u"failed"_s], 0) << c.name;
+    EXPECT_EQ(early.RowsFound(), 0) << c.name;
   }
   EXPECT_EQ(FLog.Count(u"error"_s), 0) << FLog.Text();
 }
