@@ -34,22 +34,56 @@ std::vector<std::pair<QString, QString>> GroupMacros(const RunSettings& s)
   return {{u"B2B"_s, b2b}, {u"B2C"_s, b2c}, {u"Market"_s, market}, {u"MerlinMacro"_s, filter}};
 }
 
-}  // namespace
-
-std::vector<std::pair<QString, QString>> SearchMacros(const RunSettings& s, SearchVariant variant)
+// The package search's macros as the run's flags ask, with the given package-type condition.
+std::vector<std::pair<QString, QString>> PackageMacros(const RunSettings& s, QString onlyHotel)
 {
-  if (variant == SearchVariant::Group)
-    return GroupMacros(s);
   return {
       {u"B2B"_s,
        s.Fields.XMLB2B == 1 ? u"WebPub='Y' and pg_temp.HbNow() >= WebPubDate and "_s : QString()},
       {u"B2C"_s,
        s.Fields.XMLB2C == 1 ? u"B2CPub=1 and pg_temp.HbNow() >= B2CPubDate and "_s : QString()},
-      {u"OnlyHotel"_s, s.HotelOnly ? u"coalesce(P.PackType, 'H') = 'H' and "_s : QString()},
+      {u"OnlyHotel"_s, std::move(onlyHotel)},
       {u"Market"_s,
        s.Fields.XMLMarket.isEmpty() ? QString() : MarketFilter(s.Fields.XMLMarket, false)},
       {u"HbS"_s, QString()},
   };
+}
+
+std::vector<std::pair<QString, QString>> OnlyHotelMacros(const RunSettings& s)
+{
+  if (!s.HotelOnly)
+    return PackageMacros(s,
+                         u"not exists(select 1 from HolPackPlan where HolPack = P.HolPack and "
+                         "Service in ('FLIGHT','TRANSPORT')) and "_s);
+  // The listed client: the unpublished packages of type 'O', whatever the run's flags say; the
+  // market list still applies.
+  std::vector<std::pair<QString, QString>> macros = PackageMacros(s, u"P.PackType = 'O' and "_s);
+  for (auto& [name, text] : macros) {
+    if (name == u"B2B"_s)
+      text = u" coalesce(WebPub,'N')='N' and "_s;
+    else if (name == u"B2C"_s)
+      text = u" coalesce(B2CPub,0) = 0 and  "_s;
+    else if (name == u"HbS"_s)
+      text = u" coalesce(HbSearchPub,0)=0 and "_s;
+  }
+  return macros;
+}
+
+}  // namespace
+
+std::vector<std::pair<QString, QString>> SearchMacros(const RunSettings& s, SearchVariant variant)
+{
+  switch (variant) {
+    case SearchVariant::Group:
+      return GroupMacros(s);
+    case SearchVariant::PriceListAllTypes:
+      return PackageMacros(s, QString());
+    case SearchVariant::OnlyHotel:
+      return OnlyHotelMacros(s);
+    case SearchVariant::PriceList:
+      break;
+  }
+  return PackageMacros(s, s.HotelOnly ? u"coalesce(P.PackType, 'H') = 'H' and "_s : QString());
 }
 
 void SetSearchMacros(db::Command& search, const RunSettings& settings, SearchVariant variant)

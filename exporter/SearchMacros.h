@@ -19,6 +19,13 @@ enum class SearchVariant {
   // MerlinNewQry: B2B, B2C, Market (conditions on the package P); and MerlinMacro, the price
   // list's filter of its catalogue packages CP (" and " followed by the conditions, or empty).
   Group,
+  // Style 3's SearchHotelQry / SearchHotelEBQry: B2B, B2C, Market as PriceList; OnlyHotel and
+  // HbS empty whatever the client switches say (every package type).
+  PriceListAllTypes,
+  // Style 4's: the hotel-only packages. A client listed in HotelOnlyClients gets the unpublished
+  // packages of type 'O' (RunSettings::HotelOnly); any other the packages without a flight or
+  // transport step, published as the run's flags ask.
+  OnlyHotel,
 };
 
 // (name, text) of every macro of the variant. Pure; any thread.

@@ -4,6 +4,8 @@
 #include "exporter/styles/TPriceListXMLStyle10.h"
 #include "exporter/styles/TPriceListXMLStyle11.h"
 #include "exporter/styles/TPriceListXMLStyle2.h"
+#include "exporter/styles/TPriceListXMLStyle3.h"
+#include "exporter/styles/TPriceListXMLStyle4.h"
 #include "exporter/styles/TPriceListXMLStyle8.h"
 #include "exporter/styles/TPriceListXMLStyle9.h"
 
@@ -94,11 +96,13 @@ const std::vector<TStyle>& StyleTable()
       {.Style = 3,
        .GridName = u"Style 3"_s,
        .CopiesFields = true,
-       .Launchers = {Normal(3), Early(3)}},
+       .Launchers = {Normal(3, Make<TPriceListXMLStyle3>()),
+                     Early(3, Make<TPriceListXMLStyleEB3>())}},
       {.Style = 4,
        .GridName = u"Only Hotel"_s,
        .CopiesFields = true,
-       .Launchers = {Normal(4), Early(4)},
+       .Launchers = {Normal(4, Make<TPriceListXMLStyle4>()),
+                     Early(4, Make<TPriceListXMLStyleEB4>())},
        .Buttons = {EarlyButton(u"PEB Only Hotel"_s, 6)}},
       {.Style = 5,
        .GridName = u"TourIndex Ex"_s,

@@ -19,7 +19,7 @@ std::vector<TPriceListXMLWorker::Pair> TPriceListXMLWorker::Search()
   search.SetRepeatOnConnectionLoss(true);  // reads only (its session tables are its own)
   search.ParamByName(u"StyleNo").SetInteger(FStyle.StyleNo);
   search.ParamByName(u"DBName").SetString(s.DBName);
-  SetSearchMacros(search, s, SearchVariant::PriceList);
+  SetSearchMacros(search, s, FStyle.Macros);
   search.Open();
   std::vector<Pair> pairs;
   for (; !search.Eof(); search.Next())
@@ -41,6 +41,8 @@ void TPriceListXMLWorker::BuildFlights(int CatPackID)
 void TPriceListXMLWorker::EnsureFlights(int CatPackID, int& losses)
 {
   // Once per package, and again in every new session (any statement's reconnect loses them).
+  if (!FStyle.BuildsFlights)
+    return;
   while (CatPackID != FFlightsOf || Connection().Generation() != FFlightsGeneration) {
     try {
       BuildFlights(CatPackID);
@@ -96,8 +98,10 @@ void TPriceListXMLWorker::Run()
     // A failing search ends the run without an entry.
     return;
   }
-  FTmpFlightQry = &MakeCommand<db::Query>(SqlTemplate(u"TmpFlightQry"_s), u"TmpFlightQry"_s);
-  FInsTmpFlight = &MakeCommand<db::Statement>(SqlTemplate(u"InsTmpFlight"_s), u"InsTmpFlight"_s);
+  if (FStyle.BuildsFlights) {
+    FTmpFlightQry = &MakeCommand<db::Query>(SqlTemplate(u"TmpFlightQry"_s), u"TmpFlightQry"_s);
+    FInsTmpFlight = &MakeCommand<db::Statement>(SqlTemplate(u"InsTmpFlight"_s), u"InsTmpFlight"_s);
+  }
   FPriceListXMLQry = &MakeCommand<db::Statement>(
       FStyle.PriceListSql.isEmpty() ? SqlTemplate(FStyle.PriceListComponent) : FStyle.PriceListSql,
       FStyle.PriceListComponent);

@@ -2,6 +2,7 @@
 
 #include "db/Query.h"
 #include "db/Statement.h"
+#include "exporter/SearchMacros.h"
 #include "exporter/TXMLFileWorker.h"
 
 #include <QString>
@@ -12,6 +13,11 @@ struct TPriceListStyle : TXMLFileStyle
   QString SearchComponent;     // "SearchHotelQry" / "SearchHotelEBQry"
   QString PriceListComponent;  // "TourIndexQry"
   QString PriceListSql;        // its text; empty: the compiled-in template of that name
+  // The search's macro set.
+  SearchVariant Macros = SearchVariant::PriceList;
+  // Whether the price list reads the package's flights (pg_temp.Flights): off, the run makes
+  // neither TmpFlightQry nor InsTmpFlight and builds no flights.
+  bool BuildsFlights = true;
 };
 
 // The pair loop of the TourIndex family: the search, the flights once per package, the price
@@ -45,7 +51,8 @@ private:
 
   std::vector<Pair> Search();
   void BuildFlights(int CatPackID);
-  // Builds the package's flights unless this session already holds them.
+  // Builds the package's flights unless this session already holds them (or the style reads
+  // none).
   void EnsureFlights(int CatPackID, int& losses);
   bool CreateXML(int CatPackID, const QString& Hotel, int& losses);
 

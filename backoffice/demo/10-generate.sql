@@ -29,7 +29,9 @@ language sql immutable as $$
                'catpricespoval', 'catpricesposer', 'cathotelspo', 'airline', 'airport',
                'flight', 'flightday', 'catxmlexp', 'catxmlexpdet', 'paramprice', 'paramsystem',
                'hotelspo', 'spohoteldet', 'ohotelsalepricelog', 'cacheallothotel',
-               'catxmlexpdetbatch']
+               'catxmlexpdetbatch',
+               'catservice', 'catservicendx', 'catserviceext', 'catserviceextndx',
+               'catpackextser']
 $$;
 
 -- md5 over every generated table, each table's rows in the order of their text.
@@ -489,6 +491,7 @@ begin
   perform demo.GenerateHotelSale(p_Seed, v_Base);
   -- The period styles' bookkeeping and requests (with p_Periods > 0).
   perform demo.GeneratePeriods(p_Seed, p_Periods, v_Base);
+  perform demo.GenerateOnlyHotel(p_Seed);
 
   -- Key sequences continue after the generated keys.
   perform setval(pg_get_serial_sequence('location', 'recid'), (select max(RecID) from Location));

@@ -141,7 +141,7 @@ TEST_F(OfferFunctionsTest, OffersPickTheBestFittingValueAndSumTheHotelOffers)
       // Another occupancy has none; the row made after the sale date does not count.
       {2, 2, "3, 0, 0, 0, 0", "none"},
       {2, 2, "2, 0, 0, 0, 0", "none"},
-      {0, 2, "3, 1, 0, 0, 0", "none"},
+      {1, 2, "3, 1, 0, 0, 0", "none"},
   };
   for (const HotelCase& c : hotelCases) {
     const QString sql =

@@ -173,3 +173,110 @@ TEST_F(OwnClockTest, TheFixtureSetsTheSuitesClock)
   EXPECT_NE(FConnection.BackendPid(), pid);
   EXPECT_EQ(q.FieldByName(u"now").AsDateTime(), QDateTime(QDate(2031, 2, 3), QTime(4, 5, 6)));
 }
+
+// The price view PriceListExtV and dbo.PLSpoVals in mode 0 over one package (600, market XV
+// with its own captions) of hotel H1 (child extras in group order 1 to 4): line 10 (DBL/STD/AI,
+// 2 base beds, check-in 2030-06-01, 7 nights) at 500.00 for its base beds, 100.00 and 80.00 for
+// the extra beds, 60.00 per child of group 1 (2.00-6.99), 40.00 per child of group 2
+// (7.00-11.99), child rule 3.
+TEST_F(BackOfficeFunctionsTest, ThePriceViewAndTheOfferValuesOfAPriceRow)
+{
+  Exec(
+      uR"(
+    insert into ParamPrice (Market, PLAdlCap, PLChdCap) values ('XV', 'Erw', 'Kind');
+    insert into Hotel (RecID, Code, Name, Location, Category, ChdCalcSale) values
+      (600, 'H1', 'Hotel 1', 21, '4*', 0);
+    insert into CatalogPack (RecID, HolPack, Market, Operator) values (600, 'HPV', 'XV', 'OP1');
+    insert into CatPriceA (CatPackID, RecNo, Hotel, Room, Accom, Board, Adl, SaleCur, Status)
+      values (600, 1, 'H1', 'DBL', 'STD', 'AI', 2, 'EUR', 1);
+    insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night, SalePrice, SaleAdl,
+                           SaleExtBed1, SaleExtBed2, SaleChdG1, SaleChdG2, ChdG1Age1, ChdG1Age2,
+                           ChdG2Age1, ChdG2Age2, HotelChdRecNo) values
+      (600, 1, 10, '2030-06-01', 7, 500, 250, 100, 80, 60, 40, 2, 6.99, 7, 11.99, 3);
+    insert into HotelAccomPax (RecID, Hotel, Room, Accom, Adult, ChdAgeG1, ChdAgeG2) values
+      (601, 'H1', 'DBL', 'STD', 2, 0, 0), (602, 'H1', 'DBL', 'STD', 4, 0, 0),
+      (603, 'H1', 'DBL', 'STD', 2, 1, 2), (604, 'H1', 'DBL', 'STD', 12, 1, 0);
+    -- Rules of number 3: any occupancy; 2 adults, 1 + 2 children; 12 adults; one child of
+    -- group 1.
+    insert into CatHotelChd (CatPackID, RecNo, Adult, ChdAgeG1, ChdAgeG2, ChdAgeG3, ChdAgeG4,
+                             ChdG1PriceN1, ChdG2PriceN1, ChdG2PriceN2, ChdG2PriceN3) values
+      (600, 3, 0, 0, 0, 0, 0, 5, 5, 5, 5), (600, 3, 2, 1, 2, 0, 0, 10, 0, 20, 30),
+      (600, 3, 12, 0, 0, 0, 0, 7, 0, 0, 0), (600, 3, 0, 1, 0, 0, 0, 9, 0, 0, 0);
+    -- Offers: 1 of this package (-5 %, per bed -10, -4, group 1 -3); 2 of every package of HPV,
+    -- registered later, only on flight FL9, excluding early booking; a hotel offer of offer 1
+    -- for 3 adults and a child of group 1.
+    insert into CatPriceSPO (RecID, PriceListNo, HolPack, SaleBegDate, SaleEndDate, ResBegDate,
+                             ResEndDate, ValDays, RegDate, PasEBValid) values
+      (601, 600, 'HPV', '2030-01-01', '2030-12-31', '2030-01-01', '2030-12-31', '1111111',
+       '2029-10-01', 1),
+      (602, 0, 'HPV', '2030-01-01', '2030-12-31', '2030-01-01', '2030-12-31', '1111111',
+       '2029-11-01', 0);
+    insert into CatPriceSPOVal (RecID, SpoID, Room, Accom, CheckIn1, CheckIn2, SpoPer, AdlVal,
+                                ExtB1Val, ChdGrp1Val) values
+      (611, 601, '', '', '2030-01-01', '2030-12-31', -5, -10, -4, -3),
+      (621, 602, 'DBL', '', '2030-01-01', '2030-12-31', 0, -20, 0, 0);
+    insert into CatPriceSPOSer (SpoID, SpoValID, ST, Service) values (602, 621, 1, 'FL9');
+    insert into CatHotelSpo (CatPackID, SpoID, Hotel, Room, Accom, Board, CheckIn, Night, Adult,
+                             ChdAgeG1, ChdAgeG2, ChdAgeG3, ChdAgeG4, CreateDate, Adl, EBed1,
+                             ChdG1) values
+      (600, 601, 'H1', 'DBL', 'STD', 'AI', '2030-06-01', 7, 3, 1, 0, 0, 0, '2030-01-01', -2, -1,
+       -6);
+  )"_s);
+
+  struct ViewCase
+  {
+    int occupancy;
+    const char* expected;  // HotChdPrice, CalcSalePrice, AccomFullName
+  };
+  const ViewCase viewCases[] = {
+      {601, "0.00 500.00 2 Erw"},
+      // Both extra beds.
+      {602, "0.00 680.00 4 Erw"},
+      // The most specific rule: group 1 at position 1 (10), group 2 at 2 and 3 (20 + 30);
+      // 500 + 60 + 2 x 40 + 60.
+      {603, "60.00 700.00 2 Erw+1 Kind(2.00-6.99)+2 Kind(7.00-11.99)"},
+      // Twelve adults: the rule for 12 adults ranks above the one for the child (7, not 9);
+      // 500 + 100 + 80 + 60 + 7.
+      {604, "7.00 747.00 12 Erw+1 Kind(2.00-6.99)"},
+  };
+  for (const ViewCase& c : viewCases) {
+    EXPECT_EQ(Scalar(u"select concat_ws(' ', HotChdPrice, CalcSalePrice, AccomFullName) "
+                     "from PriceListExtV where PriceListNo = 600 and HAPRecID = %1 "
+                     "and HotStatus = 1 and PRecNo = 10 and PriceAID = 1"_s.arg(c.occupancy)),
+              QString::fromUtf8(c.expected))
+        << c.occupancy;
+  }
+
+  struct OfferCase
+  {
+    const char* checkIn;
+    const char* occupancy;  // adults, children of group 1
+    const char* flight;
+    // SpoPer, AdlVal, ExtB1Val, ChdGrp1Val, FlightTot, HotelTot, PEBValidForFlight,
+    // PEBValidForHotel
+    const char* expected;
+  };
+  const OfferCase offerCases[] = {
+      // Offer 1 and the hotel offer: FlightTot -10 x 2 - 4 - 3, HotelTot -2 x 2 - 1 - 6.
+      {"2030-06-01", "3, 1", "'FL1'", "-5.00 -12.00 -5.00 -9.00 -27.00 -11.00 1 1"},
+      // On FL9 the later offer 2 wins; it excludes early booking.
+      {"2030-06-01", "3, 1", "'FL9'", "0.00 -22.00 -1.00 -6.00 -40.00 -11.00 0 1"},
+      // Without a departure flight only the hotel offer.
+      {"2030-06-01", "3, 1", "null", "0 -2.00 -1.00 -6.00 0 -11.00 1 1"},
+      // No hotel offer for this occupancy.
+      {"2030-06-01", "2, 0", "'FL1'", "-5.00 -10.00 -4.00 -3.00 -20.00 0 1 1"},
+      // Nothing fits: zeros and validity 1.
+      {"2031-06-01", "3, 1", "'FL1'", "0 0 0 0.00 0 0 1 1"},
+  };
+  for (const OfferCase& c : offerCases) {
+    const QString sql =
+        uR"(select string_agg(concat_ws(' ', SpoPer, AdlVal, ExtB1Val, ChdGrp1Val, FlightTot,
+                                        HotelTot, PEBValidForFlight, PEBValidForHotel), ';')
+            from dbo.PLSpoVals(0, 600, '2030-01-15 10:00', '%1', 7, 'H1', 'DBL', 'STD', 'AI',
+                               2, %2, 0, 0, 0, 21, '4*', 0, %3, '', ''))"_s.arg(
+            QString::fromLatin1(c.checkIn), QString::fromLatin1(c.occupancy),
+            QString::fromLatin1(c.flight));
+    EXPECT_EQ(Scalar(sql), QString::fromLatin1(c.expected))
+        << c.checkIn << " " << c.occupancy << " " << c.flight;
+  }
+}

@@ -530,15 +530,9 @@ begin
          q.Base, q.Base,
          -- The occupancy label: "2 Adl+1 Chd(2.00-11.99)"; a group without a lower age shows
          -- 0.00.
-         case when q.HAdult > 0 then q.HAdult::text || ' ' || p_AdlCap else '' end
-         || case when q.K1 > 0 and q.ChdG1Age2 > 0 then '+' || q.K1 || ' ' || p_ChdCap || '('
-                      || coalesce(q.ChdG1Age1, 0.00) || '-' || q.ChdG1Age2 || ')' else '' end
-         || case when q.K2 > 0 and q.ChdG2Age2 > 0 then '+' || q.K2 || ' ' || p_ChdCap || '('
-                      || coalesce(q.ChdG2Age1, 0.00) || '-' || q.ChdG2Age2 || ')' else '' end
-         || case when q.K3 > 0 and q.ChdG3Age2 > 0 then '+' || q.K3 || ' ' || p_ChdCap || '('
-                      || coalesce(q.ChdG3Age1, 0.00) || '-' || q.ChdG3Age2 || ')' else '' end
-         || case when q.K4 > 0 and q.ChdG4Age2 > 0 then '+' || q.K4 || ' ' || p_ChdCap || '('
-                      || coalesce(q.ChdG4Age1, 0.00) || '-' || q.ChdG4Age2 || ')' else '' end,
+         pg_temp.OccupancyLabel(q.HAdult, q.K1, q.K2, q.K3, q.K4, q.ChdG1Age1, q.ChdG1Age2,
+                                q.ChdG2Age1, q.ChdG2Age2, q.ChdG3Age1, q.ChdG3Age2,
+                                q.ChdG4Age1, q.ChdG4Age2, p_AdlCap, p_ChdCap),
          -- The early-booking base, whole units (stored as the integer part). Asked of the back
          -- office only for a row with a percentage: on any other row it changes nothing (the
          -- offers, the kick-back and the discount use it only with a percentage).
@@ -823,130 +817,15 @@ begin
              || case when t.EndList then '</PriceList>' else '' end,
              '' order by t.n) as Body
     from Tagged t
-  ),
-  Grouped as (
-    -- The rooms and the boards of the rows, each with its group (NULL when it has none).
-    select 8 as ListNo, 'Rooms' as List, r.Code, r.Name, pg_temp.LocalName(r.NameID, p_Market)
-             as LocalName,
-           g.Code as GrpCode, g.Name as GrpName, pg_temp.LocalName(g.NameID, p_Market)
-             as GrpLocalName
-    from (select distinct c.Room from Codes c) k
-    join Room r on r.Code = k.Room
-    left join GrpRoomDet d on d.Room = r.Code
-    left join GrpRoom g on g.Code = d.GrpCode
-    union all
-    select 10, 'Boards', b.Code, b.Name, pg_temp.LocalName(b.NameID, p_Market), g.Code, g.Name,
-           pg_temp.LocalName(g.NameID, p_Market)
-    from (select distinct c.Board from Codes c) k
-    join Board b on b.Code = k.Board
-    left join GrpBoardDet d on d.Board = b.Code
-    left join GrpBoard g on g.Code = d.GrpCode
-  ),
-  RefItems as (
-    -- The items of the reference lists, each with its list's name and number (the order in
-    -- which the document names the lists) and its place in the list.
-    select 1 as ListNo, 'Countries' as List, row_number() over (order by l.RecID) as Ord,
-           xmlelement(name "Country",
-             xmlattributes(l.RecID as "Country", pg_temp.LocalName(l.NameID, 'RU') as "Name",
-                           l.Name as "LatinName", l.Code as "Code")) as Item
-    from Location l
-    where l.RecID in (p_HotelCountry, p_DepCountry, p_ArrCountry)
-    union all
-    select 2, 'Cities', row_number() over (order by l.RecID),
-           xmlelement(name "City",
-             xmlattributes(l.RecID as "City", pg_temp.LocalName(l.NameID, 'RU') as "Name",
-                           l.Name as "LatinName", l.Code as "Code"))
-    from Location l
-    where l.RecID in (p_HotelCity, p_DepCity, p_ArrCity)
-    union all
-    select 3, 'Categories', row_number() over (order by c.Code collate "C", c.Name collate "C"),
-           xmlelement(name "Category",
-             xmlattributes(c.Code as "Category", c.Name as "Name", c.Name as "LatinName"))
-    from (select distinct hc.Code, hc.Name from HotelCat hc
-          where hc.Code in (select k.HotCat from Codes k)) c
-    union all
-    select 4, 'Hotels', row_number() over (order by h.Code collate "C", h.RecID),
-           xmlelement(name "Hotel",
-             xmlattributes(h.Code as "Hotel", pg_temp.LocalName(h.NameID, p_Market) as "Name",
-                           h.Name as "LatinName", k.HotelCountry as "Country",
-                           k.HotelCity as "City", h.Category as "Category"))
-    from (select distinct c.Hotel, c.HotelCountry, c.HotelCity from Codes c) k
-    join Hotel h on h.Code = k.Hotel
-    union all
-    select 5, 'Airlines',
-           row_number() over (order by a.AirLine collate "C", a.AirLineName collate "C"),
-           xmlelement(name "Airline",
-             xmlattributes(a.AirLine as "AirLine", a.AirLineName as "Name",
-                           a.LatinAirLineName as "LatinName", a.AirLineCarCode as "CarCode"))
-    from (select distinct f.AirLine, f.AirLineName, f.LatinAirLineName, f.AirLineCarCode
-          from pg_temp.Flights f) a
-    union all
-    select 6, 'Airports',
-           row_number() over (order by a.Airport collate "C", a.AirPortName collate "C"),
-           xmlelement(name "Airport",
-             xmlattributes(a.Airport as "Airport", a.AirPortName as "Name",
-                           a.LatinAirPortName as "LatinName", a.AirportCity as "City",
-                           a.AirportCityCode as "AirportCityCode",
-                           a.AirportCityName as "AirportCityName",
-                           a.AirportCityLatinName as "AirportCityLatinName"))
-    from (select distinct f.Airport, f.AirPortName, f.LatinAirPortName, f.AirportCity,
-                 f.AirportCityCode, f.AirportCityName, f.AirportCityLatinName
-          from pg_temp.Flights f) a
-    union all
-    select 7, 'Flights',
-           row_number() over (order by g.Flight collate "C", g.DepAir collate "C",
-                                       g.ArrAir collate "C", g.DepCity collate "C",
-                                       g.ArrCity collate "C", g.Direction collate "C"),
-           xmlelement(name "Flight",
-             xmlattributes(g.Flight as "Flight", g.DepAir as "DepAir", g.ArrAir as "ArrAir",
-                           g.DepCity as "DepCity", g.ArrCity as "ArrCity",
-                           g.Direction as "Direction"),
-             (select xmlelement(name "FlightTimes",
-                       xmlagg(xmlelement(name "FlightTime",
-                                xmlattributes(t.Date as "Date", t.DepTime as "DepTime",
-                                              t.ArrTime as "ArrTime"))
-                              order by t.Date, t.DepTime collate "C", t.ArrTime collate "C"))
-              from (select distinct f.Date, f.DepTime, f.ArrTime
-                    from pg_temp.Flights f where f.Flight = g.Flight) t
-              having count(*) > 0))
-    from (select distinct f.Flight, f.DepAir, f.ArrAir, f.DepCity, f.ArrCity, f.Direction
-          from pg_temp.Flights f) g
-    union all
-    select g.ListNo, g.List,
-           row_number() over (partition by g.ListNo
-                              order by g.Code collate "C", g.GrpCode collate "C" nulls first),
-           case when g.ListNo = 8 then
-             xmlelement(name "Room",
-               xmlattributes(g.Code as "Room", g.LocalName as "Name", g.Name as "LatinName",
-                             g.GrpCode as "RoomGroup", g.GrpLocalName as "RoomGroupName",
-                             g.GrpName as "RoomGroupLatinName"))
-           else
-             xmlelement(name "Board",
-               xmlattributes(g.Code as "Board", g.LocalName as "Name", g.Name as "LatinName",
-                             g.GrpCode as "BoardGroup", g.GrpLocalName as "BoardGroupName",
-                             g.GrpName as "BoardGroupLatinName"))
-           end
-    from Grouped g
-    union all
-    select 9, 'Accommodations', row_number() over (order by a.Code collate "C"),
-           xmlelement(name "Accommodation",
-             xmlattributes(a.Code as "Accom", pg_temp.LocalName(a.NameID, p_Market) as "Name",
-                           a.Name as "LatinName"))
-    from (select distinct c.Accom from Codes c) k
-    join RoomAccom a on a.Code = k.Accom
-  ),
-  ReferencesText as (
-    -- Each list's start tag before its first item and its end tag after its last; a list
-    -- without items is left out.
-    select string_agg(case when r.Ord = 1 then '<' || r.List || '>' else '' end
-                      || r.Item::text
-                      || case when r.Ord = r.Items then '</' || r.List || '>' else '' end,
-                      '' order by r.ListNo, r.Ord) as Body
-    from (select i.*, count(*) over (partition by i.ListNo) as Items from RefItems i) r
   )
   select '<PriceLists>'
-         || coalesce('<References>' || (select b.Body from ReferencesText b) || '</References>',
-                     '<References/>')
+         || pg_temp.PriceListReferences(p_Market, p_HotelCountry, p_HotelCity, p_DepCity,
+                                        p_ArrCity, p_DepCountry, p_ArrCountry,
+                                        (select array_agg(distinct c.Hotel) from Codes c),
+                                        (select array_agg(distinct c.HotCat) from Codes c),
+                                        (select array_agg(distinct c.Room) from Codes c),
+                                        (select array_agg(distinct c.Accom) from Codes c),
+                                        (select array_agg(distinct c.Board) from Codes c), true)
          || coalesce((select p.Body from PriceListText p), '')
          || '</PriceLists>'
     into v_Doc;
