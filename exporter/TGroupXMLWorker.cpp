@@ -37,7 +37,9 @@ QString TGroupXMLWorker::PriceListFilter(const RunSettings& settings)
 std::vector<TGroupXMLWorker::Group> TGroupXMLWorker::GroupList()
 {
   const RunSettings& s = Settings();
-  db::Query list(Connection(), SqlTemplate(FStyle.GroupComponent), FStyle.GroupObjectName);
+  db::Query list(Connection(),
+                 FStyle.GroupSql.isEmpty() ? SqlTemplate(FStyle.GroupComponent) : FStyle.GroupSql,
+                 FStyle.GroupObjectName);
   list.SetRepeatOnConnectionLoss(true);  // reads only
   // The early-booking run leaves StyleNo NULL: every priced group, no re-export request.
   if (s.EarlyBooking)

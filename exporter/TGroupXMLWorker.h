@@ -16,6 +16,7 @@ struct TGroupStyle : TXMLFileStyle
   QString StyleName;           // "MerlinX": the warnings' and notices' name of the style
   QString GroupComponent;      // "MerlinNewQry": the group list's template
   QString GroupObjectName;     // the group list's object name ("MerlinLoopQry" in early booking)
+  QString GroupSql;            // its text; empty: the compiled-in template GroupComponent
   QString PriceListComponent;  // "MerlinQry"
   QString PriceListSql;        // its text; empty: the compiled-in template of that name
   QString PriceListMacro;      // "MerlinMacro": the price list's filter macro
