@@ -12,9 +12,12 @@
 
 #include <QDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zip.h>
+
+#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
@@ -37,11 +40,12 @@ const QString kGroupSql =
 
 // The price list: the next queued (document, hasEB, hasPrice) per attempt, with "<PHOTOS/>"
 // replaced by the Photos of the session's image list (as the price template builds them) and the
-// list dropped, as the price template does. A queued "RAISE" makes the attempt fail.
+// list dropped, as the price template does. A queued "RAISE" or a market starting with "X" makes
+// the attempt fail (a failed attempt takes no queued row).
 const QString kPriceListSql =
     u"-- session: Common\n"
     "drop table if exists pg_temp.ListedPhotos;\n"
-    "create temporary table ListedPhotos as\n"
+    "create temporary table pg_temp.ListedPhotos as\n"
     "  select cast(:ImageFilesUrl as text) || cast(:HotelRecId as integer) || '/' || Line as Url\n"
     "  from pg_temp.FileList;\n"
     "drop table pg_temp.FileList;\n"
@@ -56,7 +60,7 @@ const QString kPriceListSql =
     "                                          where CP.HolPack = :HolPack\n"
     "&INVIAMacro --\n"
     "                                          ) returning 1)\n"
-    "select case when (select Doc from next) = 'RAISE'\n"
+    "select case when (select Doc from next) = 'RAISE' or cast(:Market as text) like 'X%'\n"
     "            then cast(substr((select Doc from next), 1, 1) as integer)::text\n"
     "            else replace((select Doc from next), '<PHOTOS/>',\n"
     "                         coalesce((select x::text from photos), '')) end as \"doc\",\n"
@@ -157,10 +161,18 @@ protected:
                     .arg(hasEB)
                     .arg(hasPrice));
   }
-  void SetPresentations(const QByteArray& doc, const QString& hotel = u"ABC1"_s) const
+  void SetPresentations(const QByteArray& doc, const QString& hotel = u"ABC1"_s,
+                        const QString& market = u"RU"_s) const
   {
-    Db().Exec(
-        u"insert into WorkerPres values ('%1', 'RU', '%2')"_s.arg(hotel, QString::fromUtf8(doc)));
+    Db().Exec(u"insert into WorkerPres values ('%1', '%2', '%3')"_s.arg(hotel, market,
+                                                                        QString::fromUtf8(doc)));
+  }
+  // A file named by raw bytes (not necessarily UTF-8).
+  static void CreateRaw(const QByteArray& path)
+  {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ::close(fd);
   }
 
   // Style 7's run settings with the image folder and URL as the launcher copies them.
@@ -312,7 +324,7 @@ TEST_F(TPriceListXMLStyle7Test, MergeFindsTheFirstHotelByName)
     ScriptedStyle7 worker(Style7());
     worker.Execute();
     ASSERT_EQ(Files().size(), 1) << c.name << FLog.Text();
-    EXPECT_EQ(FirstHotel(Files()[0]), c.first) << c.name;
+    EXPECT_EQ(FirstHotel(Files()[0]).toStdString(), c.first.toStdString()) << c.name;
     const QByteArray document = FOut.Read(Files()[0]);
     EXPECT_FALSE(document.contains("ReplaceStr")) << c.name;
     if (!c.second.isEmpty()) {
@@ -375,5 +387,248 @@ TEST_F(TPriceListXMLStyle7Test, UnmergeableDocumentFailsOnlyItsGroup)
         EXPECT_EQ(entries, 2) << name << FLog.Text();
       }
     }
+  }
+}
+
+// The listing rules on a real folder: regular files and links to them whose names end in
+// "_L.JPG" in any case, sorted byte-wise; names that are not UTF-8 or hold a control character
+// are counted, not listed; a missing folder is no error, a folder that is a file is.
+TEST_F(TPriceListXMLStyle7Test, ImageListTakesLargePhotosOnly)
+{
+  AddPhotos({u"a_L.JPG"_s, u"b_S.JPG"_s, u"c_l.jpg"_s, u"B_L.JPG"_s, u"x_L.JPG.bak"_s});
+  const QByteArray folder = QFile::encodeName(FImages.File(u"12/"_s));
+  QDir().mkpath(FImages.File(u"12/d_L.JPG"_s));
+  ASSERT_EQ(::symlink("a_L.JPG", (folder + "e_L.JPG").constData()), 0);
+  ASSERT_EQ(::symlink("nowhere", (folder + "f_L.JPG").constData()), 0);
+  for (const char* bad : {"g\xFF_L.JPG", "h\x01_L.JPG"})
+    CreateRaw(folder + bad);
+  FImages.Write(u"13"_s, "a file");
+
+  struct Case
+  {
+    QString folder;
+    QStringList files;
+    int skipped;
+    QString error;
+  };
+  const Case cases[] = {
+      {FImages.File(u"12/"_s), {u"B_L.JPG"_s, u"a_L.JPG"_s, u"c_l.jpg"_s, u"e_L.JPG"_s}, 2, {}},
+      {FImages.File(u"99/"_s), {}, 0, {}},
+      {FImages.File(u"13/"_s), {}, 0, u"Not a directory"_s},
+  };
+  for (const Case& c : cases) {
+    QString error;
+    int skipped = -1;
+    EXPECT_EQ(TPriceListXMLStyle7::ListImageFiles(c.folder, error, skipped), c.files)
+        << c.folder.toStdString();
+    EXPECT_EQ(skipped, c.skipped) << c.folder.toStdString();
+    EXPECT_EQ(error, c.error) << c.folder.toStdString();
+  }
+}
+
+// Through a run: the list is made before each attempt (the price list drops it, so a second
+// attempt after a small document still has its photos); warnings come once per folder and run;
+// a missing folder gives no Photos silently; an empty setting lists nothing, even where the
+// working directory holds the hotel's folder.
+TEST_F(TPriceListXMLStyle7Test, ImageListBeforeEachAttempt)
+{
+  const QString folder = FImages.File(u"12"_s);
+  struct Case
+  {
+    const char* name;
+    std::function<void()> prepare;
+    bool emptySetting;
+    QByteArray photos;
+    QString warning;
+  };
+  const std::vector<Case> cases = {
+      {"second attempt",
+       [&] { AddPhotos({u"a_L.JPG"_s}); },
+       false,
+       R"(<Photos><Photo Photo="http://img/12/a_L.JPG"/></Photos>)",
+       {}},
+      {"bad names",
+       [&] {
+         AddPhotos({u"a_L.JPG"_s});
+         CreateRaw(QFile::encodeName(FImages.File(u"12/"_s)) + "g\xFF_L.JPG");
+       },
+       false, R"(<Photos><Photo Photo="http://img/12/a_L.JPG"/></Photos>)",
+       u"Image file name skipped in \"%1\": not valid UTF-8 or holds control characters"_s.arg(
+           folder)},
+      {"folder is a file",
+       [&] { FImages.Write(u"12"_s, "x"); },
+       false,
+       {},
+       u"Image folder \"%1\" cannot be read: Not a directory"_s.arg(folder)},
+      {"missing folder", [] {}, false, {}, {}},
+      {"empty setting", [&] { AddPhotos({u"a_L.JPG"_s}); }, true, {}, {}},
+  };
+  const QString cwd = QDir::currentPath();
+  for (const Case& c : cases) {
+    SetUp();
+    Clean();
+    // By bytes: a name that is not UTF-8 is beyond QDir.
+    std::filesystem::remove_all(QFile::encodeName(folder).toStdString());
+    c.prepare();
+    // Two documents under 400 bytes, then the one written.
+    const QByteArray small =
+        R"(<PriceLists><References><Hotels><Hotel ID="12"><PHOTOS/></Hotel></Hotels></References>)"
+        "</PriceLists>";
+    QueueAttempts({{small, 0, 1}, {small, 0, 1}, {PriceDocument(kHotel), 0, 1}});
+    RunSettings settings = Style7();
+    if (c.emptySetting) {
+      settings.XmlImageFilesPath.clear();
+      QDir::setCurrent(FImages.Path());
+    }
+    const size_t logged = FLog.Entries().size();
+    ScriptedStyle7 worker(settings);
+    worker.Execute();
+    QDir::setCurrent(cwd);
+    ASSERT_EQ(Files().size(), 1) << c.name << FLog.Text();
+    const QByteArray hotel = FirstHotel(Files()[0]);
+    EXPECT_EQ(
+        hotel.toStdString(),
+        c.photos.isEmpty()
+            ? std::string(R"(<Hotel ID="12" Name="Sun &amp; Sea"/>)")
+            : (R"(<Hotel ID="12" Name="Sun &amp; Sea">)" + c.photos + "</Hotel>").toStdString())
+        << c.name;
+    std::vector<QString> warnings;
+    const auto entries = FLog.Entries();
+    for (size_t i = logged; i < entries.size(); ++i)
+      warnings.push_back(entries[i].Message);
+    EXPECT_EQ(warnings, c.warning.isEmpty() ? std::vector<QString>{} : std::vector{c.warning})
+        << c.name;
+  }
+}
+
+// A group without price: its style-7 booking reads 'deleted', the style-2 booking of the same
+// codes keeps its file, and the next group exports; in both runs.
+TEST_F(TPriceListXMLStyle7Test, GroupWithoutPriceIsMarkedUnderStyle7Only)
+{
+  for (const bool early : {false, true}) {
+    SetUp();
+    Clean();
+    AddGroup(2002, u"A/B"_s, u"UA"_s);
+    Db().Exec(
+        u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+        "FileName, URL) values (0, 'ABC1', 'PK01', 'RU', 'OP1', 7, null, 'old', 'u'), "
+        "(0, 'ABC1', 'PK01', 'RU', 'OP1', 2, '2019-03-01', 'two', 'u')"_s);
+    QueueAttempts({{PriceDocument(kHotel), 0, 1}, {QByteArray(), 0, 0}});
+    ScriptedStyle7 worker(Style7(early));
+    worker.Execute();
+    EXPECT_EQ(Files(), QStringList{u"Err_77_PK01_UA_OP1_S7_20190304_101500.XML"_s}) << early;
+    EXPECT_EQ(GroupBookings(),
+              (QStringList{u"A/B/PK01/UA/OP1 7 Err_77_PK01_UA_OP1_S7_20190304_101500.XML "
+                           "http://h/x/Err_77_PK01_UA_OP1_S7_20190304_101500.XML"_s,
+                           u"ABC1/PK01/RU/OP1 2 two u"_s, u"ABC1/PK01/RU/OP1 7 deleted u"_s}))
+        << early;
+  }
+}
+
+// The early-booking run's notice: 10 groups, 7 written, 2 without price, 1 raising.
+TEST_F(TPriceListXMLStyle7Test, EarlyBookingShortfallSendsOneNotice)
+{
+  SmtpSink sink;
+  // Groups in list order: M02, M03, X04 (raising), M05 .. M10, RU.
+  for (int i = 2; i <= 10; ++i)
+    AddGroup(2000 + i, u"ABC1"_s, (i == 4 ? u"X%1"_s : u"M%1"_s).arg(i, 2, 10, QChar(u'0')));
+  const QByteArray big = PriceDocument(kHotel);
+  QueueAttempts({{big, 0, 1},
+                 {big, 0, 0},
+                 {big, 0, 0},
+                 {big, 0, 1},
+                 {big, 0, 1},
+                 {big, 0, 1},
+                 {big, 0, 1},
+                 {big, 0, 1},
+                 {big, 0, 1}});
+  RunSettings settings = Style7(true);
+  settings.Fields.XMLErrMail = u"ops@t.test"_s;
+  settings.Mail.SMTPServer = u"127.0.0.1"_s;
+  settings.Mail.SMTPPort = sink.Port();
+  ScriptedStyle7 worker(settings);
+  worker.Execute();
+  EXPECT_EQ(Files().size(), 7) << FLog.Text();
+  const auto messages = sink.Records(u"message"_s, 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(HeaderOf(messages[0], u"Subject"_s),
+            u"An Error Occured While XML Files are Created. (INVIAX)"_s);
+  EXPECT_TRUE(messages[0][u"body"_s].toString().contains(
+      u"Style = INVIA ----- Total Price List Number of XML to be Created : 10 ----- Total "
+      "Price List number of XML that is Created : 9 "_s))
+      << messages[0][u"body"_s].toString().toStdString();
+}
+
+// A refused connection: the normal run announces the halt, the early-booking run writes the
+// line every worker writes; then the reason.
+TEST_F(TPriceListXMLStyle7Test, RefusedConnectionIsLoggedPerRun)
+{
+  for (const bool early : {false, true}) {
+    RunSettings refused = Style7(early);
+    refused.MainConnection.DataBaseName = u"no_such_database_s7"_s;
+    const size_t before = FLog.Entries().size();
+    if (early)
+      TPriceListXMLStyleEB7(refused).Execute();
+    else
+      TPriceListXMLStyle7(refused).Execute();
+    const auto entries = FLog.Entries();
+    ASSERT_EQ(entries.size() - before, 2u) << FLog.Text();
+    EXPECT_EQ(entries[before].Message,
+              early ? u"Connection error for TPriceListXMLStyleEB7."_s
+                    : u"Program is halting...Connection error for TPriceListXMLStyle7."_s);
+    EXPECT_EQ(entries[before].Type, EventType::etError);
+    EXPECT_TRUE(entries[before + 1].Message.contains(u"no_such_database_s7"_s))
+        << entries[before + 1].Message.toStdString();
+  }
+}
+
+// The backend killed before each statement of the image list, of a price-list attempt and of
+// the presentations: each group still ends with one file holding all its photos and one booking.
+TEST_F(TPriceListXMLStyle7Test, LostSessionAtEachStep)
+{
+  struct Case
+  {
+    QString component;
+    int index;
+  };
+  const std::vector<Case> cases = {{u"FileList"_s, 0}, {u"FileList"_s, 1},
+                                   {u"FileList"_s, 2}, {u"INVIAQry"_s, 0},
+                                   {u"INVIAQry"_s, 3}, {u"INVIAFacPresQry"_s, 0}};
+  for (const Case& c : cases) {
+    const std::string name = c.component.toStdString() + ' ' + std::to_string(c.index);
+    SetUp();
+    Clean();
+    AddGroup(2002, u"A/B"_s, u"UA"_s);
+    AddPhotos({u"a_L.JPG"_s, u"b_L.JPG"_s});
+    AddPhotos({u"s_L.JPG"_s}, u"77"_s);
+    SetPresentations(kPresentations);
+    SetPresentations(kPresentations, u"A/B"_s, u"UA"_s);
+    QueueAttempts({{PriceDocument(kHotel), 0, 1}, {PriceDocument(kHotel), 0, 1}});
+    ScriptedStyle7 worker(Style7());
+    // In the second group, once.
+    int seen = 0;
+    bool killed = false;
+    worker.Observer = [&](const db::StatementEvent& e) {
+      if (killed || !e.Before || e.Index != c.index || e.Component != c.component || ++seen < 2)
+        return;
+      killed = true;
+      Db().Exec(u"select pg_terminate_backend(%1, 10000)"_s.arg(e.BackendPid));
+    };
+    worker.Execute();
+    EXPECT_TRUE(killed) << name;
+    ASSERT_EQ(Files(), (QStringList{u"ABC1_PK01_RU_OP1_S7_20190304_101500.XML"_s,
+                                    u"Err_77_PK01_UA_OP1_S7_20190304_101500.XML"_s}))
+        << name << FLog.Text();
+    EXPECT_TRUE(
+        FirstHotel(Files()[0])
+            .contains(
+                R"(<Photos><Photo Photo="http://img/12/a_L.JPG"/><Photo Photo="http://img/12/b_L.JPG"/></Photos>)"))
+        << name << FirstHotel(Files()[0]).toStdString();
+    EXPECT_TRUE(FirstHotel(Files()[0]).contains("<Presentations>")) << name;
+    EXPECT_TRUE(FirstHotel(Files()[1]).contains(R"(<Presentations><![CDATA[Pool;Spa]])")) << name;
+    EXPECT_TRUE(FirstHotel(Files()[1])
+                    .contains(R"(<Photos><Photo Photo="http://img/77/s_L.JPG"/></Photos>)"))
+        << name << FirstHotel(Files()[1]).toStdString();
+    EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp where StyleNo = 7"_s), u"2"_s) << name;
   }
 }
