@@ -141,25 +141,13 @@ set jit = off
 set work_mem = '64MB'
 as $$
 declare
-  v_Now timestamp := pg_temp.HbNow();
-  v_Today timestamp := dbo.DateOnly(pg_temp.HbNow());
-  v_hasEB smallint := 0;
+  v_hasEB smallint := pg_temp.GroupPricing(p_Hotel, p_HolPack, p_Market, p_Operator, p_Packs, 0,
+                                           true);
   v_Doc text;
 begin
-  perform pg_temp.MerlinTables();
-  if pg_temp.MerlinPriceRows(p_Hotel, p_Packs, v_Today) = 0 then
-    return query select null::text, v_hasEB, 0::smallint;
+  if v_hasEB is null then
+    return query select null::text, 0::smallint, 0::smallint;
     return;
-  end if;
-  perform pg_temp.MerlinFlights(p_Market, v_Today);
-  perform pg_temp.MerlinOccupancies(v_Now, p_Market, true);
-  perform pg_temp.MerlinEarlyBooking(p_Hotel, p_HolPack, p_Market, p_Operator, 0, v_Today,
-                                     false);
-  perform pg_temp.INVIAOffers(p_Hotel, p_HolPack, v_Now);
-  perform pg_temp.MerlinKickBack(v_Now, true);
-  perform pg_temp.MerlinDeduction(true);
-  if exists (select 1 from pg_temp.GroupXXX where PasEBPer > 0) then
-    v_hasEB := 1;
   end if;
   v_Doc := pg_temp.MerlinDocument(p_Hotel,
                                   pg_temp.INVIAHotelContent(p_ImageFilesUrl, p_HotelRecId),

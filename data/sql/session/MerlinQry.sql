@@ -1,6 +1,7 @@
 -- The group price lists (one hotel, holiday package, market and operator): pg_temp.MerlinNewQry
--- lists the groups, pg_temp.MerlinQry prices one, each pricing step a function of its own that
--- the templates of other group styles call as well. The working tables (X1, GroupFlights,
+-- lists the groups, pg_temp.GroupPricing prices one (for MerlinX or, with INVIA's rules, for
+-- INVIA's pg_temp.INVIAQry), pg_temp.MerlinQry writes MerlinX's document; each pricing step is a
+-- function of its own. The working tables (X1, GroupFlights,
 -- GroupXXX, GroupEBTbl, ZZZ) are created once per session and live with it, so that the
 -- statements that read them keep their plans; their rows go at the end of each transaction, and
 -- a call finds them empty. Needs the Common and PriceListCommon session functions.
@@ -1026,6 +1027,41 @@ end
 $$;
 
 -- Prices the group (hotel p_Hotel, holiday package p_HolPack, market p_Market, operator
+-- p_Operator) over the catalogue packages p_Packs into the working tables, step by step, and
+-- returns hasEB (1 when a price carries an early-booking percentage), or NULL when the group has
+-- no price line. p_LatestEB 1 prefers the latest early-booking rule and period. p_Invia chooses
+-- INVIA's rules (INVIAQry's session script): the package category's name as TermType, the
+-- adults always in the label, early-booking periods without their boards, the package offers
+-- looked up by INVIAOffers, the adult price scaled with the kick-back and the discount.
+create or replace function pg_temp.GroupPricing(
+  p_Hotel text, p_HolPack text, p_Market text, p_Operator text, p_Packs integer[],
+  p_LatestEB integer, p_Invia boolean)
+returns smallint
+language plpgsql volatile as $$
+declare
+  v_Now timestamp := pg_temp.HbNow();
+  v_Today timestamp := dbo.DateOnly(pg_temp.HbNow());
+begin
+  perform pg_temp.MerlinTables();
+  if pg_temp.MerlinPriceRows(p_Hotel, p_Packs, v_Today) = 0 then
+    return null;
+  end if;
+  perform pg_temp.MerlinFlights(p_Market, v_Today);
+  perform pg_temp.MerlinOccupancies(v_Now, case when p_Invia then p_Market end, p_Invia);
+  perform pg_temp.MerlinEarlyBooking(p_Hotel, p_HolPack, p_Market, p_Operator, p_LatestEB,
+                                     v_Today, not p_Invia);
+  if p_Invia then
+    perform pg_temp.INVIAOffers(p_Hotel, p_HolPack, v_Now);
+  else
+    perform pg_temp.MerlinOffers(p_Hotel, v_Now);
+  end if;
+  perform pg_temp.MerlinKickBack(v_Now, p_Invia);
+  perform pg_temp.MerlinDeduction(p_Invia);
+  return case when exists (select 1 from pg_temp.GroupXXX where PasEBPer > 0) then 1 else 0 end;
+end
+$$;
+
+-- Prices the group (hotel p_Hotel, holiday package p_HolPack, market p_Market, operator
 -- p_Operator) over the catalogue packages p_Packs and returns the document with hasEB (1 when a
 -- price carries an early-booking percentage) and hasPrice (0, with no document, when the group
 -- has no price line). p_hasEB and p_hasPrice are the caller's in-out start values; both are set
@@ -1042,24 +1078,12 @@ set jit = off
 set work_mem = '64MB'
 as $$
 declare
-  v_Now timestamp := pg_temp.HbNow();
-  v_Today timestamp := dbo.DateOnly(pg_temp.HbNow());
-  v_hasEB smallint := 0;
+  v_hasEB smallint := pg_temp.GroupPricing(p_Hotel, p_HolPack, p_Market, p_Operator, p_Packs,
+                                           coalesce(p_LatestEB, 0), false);
 begin
-  perform pg_temp.MerlinTables();
-  if pg_temp.MerlinPriceRows(p_Hotel, p_Packs, v_Today) = 0 then
-    return query select null::text, v_hasEB, 0::smallint;
+  if v_hasEB is null then
+    return query select null::text, 0::smallint, 0::smallint;
     return;
-  end if;
-  perform pg_temp.MerlinFlights(p_Market, v_Today);
-  perform pg_temp.MerlinOccupancies(v_Now, null, false);
-  perform pg_temp.MerlinEarlyBooking(p_Hotel, p_HolPack, p_Market, p_Operator,
-                                     coalesce(p_LatestEB, 0), v_Today, true);
-  perform pg_temp.MerlinOffers(p_Hotel, v_Now);
-  perform pg_temp.MerlinKickBack(v_Now, false);
-  perform pg_temp.MerlinDeduction(false);
-  if exists (select 1 from pg_temp.GroupXXX where PasEBPer > 0) then
-    v_hasEB := 1;
   end if;
   return query select pg_temp.MerlinDocument(p_Hotel, null, false), v_hasEB, 1::smallint;
 end
