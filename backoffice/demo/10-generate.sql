@@ -28,7 +28,8 @@ language sql immutable as $$
                'grpholpackdet', 'paseb', 'pasebper', 'pasebhot', 'catpricespo',
                'catpricespoval', 'catpricesposer', 'cathotelspo', 'airline', 'airport',
                'flight', 'flightday', 'catxmlexp', 'catxmlexpdet', 'paramprice', 'paramsystem',
-               'hotelspo', 'spohoteldet', 'ohotelsalepricelog', 'cacheallothotel']
+               'hotelspo', 'spohoteldet', 'ohotelsalepricelog', 'cacheallothotel',
+               'facility', 'hotelfacility', 'holpackcat', 'grpagencydet']
 $$;
 
 -- md5 over every generated table, each table's rows in the order of their text.
@@ -484,6 +485,7 @@ begin
 
   -- G7, hotel sales and the allotment cache.
   perform demo.GenerateHotelSale(p_Seed, v_Base);
+  perform demo.GenerateINVIA(p_Seed);
 
   -- Key sequences continue after the generated keys.
   perform setval(pg_get_serial_sequence('location', 'recid'), (select max(RecID) from Location));
