@@ -632,3 +632,39 @@ TEST_F(TPriceListXMLStyle7Test, LostSessionAtEachStep)
     EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp where StyleNo = 7"_s), u"2"_s) << name;
   }
 }
+
+// Style 7's own classes with the real templates: the group's file holds its price, the
+// facilities and the large photo in its first hotel reference and no placeholder, and is booked;
+// requested again with the facilities gone, the presentations still come before the photos.
+TEST_F(TPriceListXMLStyle7Test, RealTemplatesMergeAndBook)
+{
+  Db().Exec(
+      u"insert into Facility (RecId, Name) values (1, 'Pool'), (2, 'Spa');\n"
+      "insert into HotelFacility (Hotel, FacNo) values ('ABC1', 1), ('ABC1', 2);"_s);
+  AddPhotos({u"a_L.JPG"_s, u"b_S.JPG"_s});
+  TPriceListXMLStyle7 first(Style7());
+  first.Execute();
+  const QString name = u"ABC1_PK01_RU_OP1_S7_20190304_101500.XML"_s;
+  ASSERT_EQ(Files(), QStringList{name}) << FLog.Text();
+  const QByteArray document = FOut.Read(name);
+  EXPECT_TRUE(
+      document.startsWith(R"(<?xml version="1.0" encoding="utf-8"?><PriceLists><References>)"))
+      << document.left(100).toStdString();
+  EXPECT_FALSE(document.contains("ReplaceStr")) << document.toStdString();
+  EXPECT_TRUE(document.contains(R"(SalePrice="1000.00")")) << document.toStdString();
+  const QByteArray photos = R"(<Photos><Photo Photo="http://img/12/a_L.JPG"/></Photos>)";
+  EXPECT_TRUE(
+      FirstHotel(name).contains("<Presentations><![CDATA[Pool;Spa]]></Presentations>" + photos))
+      << FirstHotel(name).toStdString();
+  EXPECT_EQ(GroupBookings(), QStringList{u"ABC1/PK01/RU/OP1 7 %1 http://h/x/%1"_s.arg(name)});
+
+  Db().Exec(u"truncate HotelFacility; update CatXMLExp set ExpDate = null"_s);
+  FClock.SetWall(QDateTime(QDate(2019, 3, 4), QTime(11, 0)));
+  TPriceListXMLStyle7 second(Style7());
+  second.Execute();
+  const QString again = u"ABC1_PK01_RU_OP1_S7_20190304_110000.XML"_s;
+  ASSERT_EQ(Files(), (QStringList{name, again})) << FLog.Text();
+  EXPECT_TRUE(FirstHotel(again).contains("<Presentations><![CDATA[]]></Presentations>" + photos))
+      << FirstHotel(again).toStdString();
+  EXPECT_FALSE(FOut.Read(again).contains("ReplaceStr"));
+}
