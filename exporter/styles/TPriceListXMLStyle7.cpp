@@ -29,7 +29,7 @@ namespace {
 // bound text, one name a line (a name never holds a line feed: those are skipped).
 const QString kFileListSql =
     u"create temporary table if not exists pg_temp.FileList (Line varchar(512));\n"
-    "truncate pg_temp.FileList;\n"
+    "delete from pg_temp.FileList;\n"
     "insert into pg_temp.FileList (Line)\n"
     "  select unnest(string_to_array(cast(:Lines as text), chr(10)))"_s;
 
