@@ -17,8 +17,8 @@ TEST(HbStyleRunTest, StylesWithoutAWorkerAndBadCallsEndAtOnce)
       {{u"nodb"_s, u"/nonexistent"_s, u"3"_s, u"0"_s},
        u"style 3 has no worker yet (TPriceListXMLStyle3 is not built); built: "
        "TPriceListXMLStyle1, TPriceListXMLStyleEB1, TPriceListXMLStyle2, TPriceListXMLStyleEB2"_s},
-      {{u"nodb"_s, u"/nonexistent"_s, u"7"_s, u"EB"_s, u"1"_s, u"2019-03-04 10:15:00"_s},
-       u"style 7 EB has no worker yet (TPriceListXMLStyleEB7 is not built)"_s},
+      {{u"nodb"_s, u"/nonexistent"_s, u"8"_s, u"EB"_s, u"1"_s, u"2019-03-04 10:15:00"_s},
+       u"style 8 EB has no worker yet (TPriceListXMLStyleEB8 is not built)"_s},
       {{u"nodb"_s, u"/nonexistent"_s, u"8"_s, u"EB"_s, u"0"_s},
        u"(TPriceListXMLStyleEB8 is not built)"_s},
       {{u"nodb"_s, u"/nonexistent"_s, u"0"_s}, u"usage: HbStyleRun"_s},
