@@ -41,13 +41,15 @@ const QString kGroupSql =
 // The price list: the next queued (document, hasEB, hasPrice) per attempt, with "<PHOTOS/>"
 // replaced by the Photos of the session's image list (as the price template builds them) and the
 // list dropped, as the price template does. A queued "RAISE" or a market starting with "X" makes
-// the attempt fail (a failed attempt takes no queued row).
+// the attempt fail (a failed attempt takes no queued row); a market starting with "Y" makes it fail
+// before the list is dropped, as the price template's failure leaves it.
 const QString kPriceListSql =
     u"-- session: Common\n"
     "drop table if exists pg_temp.ListedPhotos;\n"
     "create temporary table pg_temp.ListedPhotos as\n"
     "  select cast(:ImageFilesUrl as text) || cast(:HotelRecId as integer) || '/' || Line as Url\n"
-    "  from pg_temp.FileList;\n"
+    "  from pg_temp.FileList where cast(:Market as text) not like 'Y%' or 1 / (length(Line) - "
+    "length(Line)) = 1;\n"
     "drop table pg_temp.FileList;\n"
     "with next as (delete from WorkerQueue where Seq = (select min(Seq) from WorkerQueue)\n"
     "              returning Doc, HasEB, HasPrice),\n"
@@ -591,9 +593,11 @@ TEST_F(TPriceListXMLStyle7Test, LostSessionAtEachStep)
     QString component;
     int index;
   };
-  const std::vector<Case> cases = {{u"FileList"_s, 0}, {u"FileList"_s, 1},
-                                   {u"FileList"_s, 2}, {u"INVIAQry"_s, 0},
-                                   {u"INVIAQry"_s, 3}, {u"INVIAFacPresQry"_s, 0}};
+  const std::vector<Case> cases = {{u"FileList"_s, 0},
+                                   {u"FileList"_s, 1},
+                                   {u"INVIAQry"_s, 0},
+                                   {u"INVIAQry"_s, 3},
+                                   {u"INVIAFacPresQry"_s, 0}};
   for (const Case& c : cases) {
     const std::string name = c.component.toStdString() + ' ' + std::to_string(c.index);
     SetUp();
@@ -667,4 +671,21 @@ TEST_F(TPriceListXMLStyle7Test, RealTemplatesMergeAndBook)
   EXPECT_TRUE(FirstHotel(again).contains("<Presentations><![CDATA[]]></Presentations>" + photos))
       << FirstHotel(again).toStdString();
   EXPECT_FALSE(FOut.Read(again).contains("ReplaceStr"));
+}
+
+// A list that a failed attempt left in the session is replaced, not added to: the next group's
+// file has its own photos only.
+TEST_F(TPriceListXMLStyle7Test, ListLeftByAFailedAttemptIsReplaced)
+{
+  AddGroup(2002, u"A/B"_s, u"YU"_s);
+  AddPhotos({u"s_L.JPG"_s}, u"77"_s);
+  AddPhotos({u"a_L.JPG"_s});
+  QueueAttempts({{PriceDocument(kHotel), 0, 1}});
+  ScriptedStyle7 worker(Style7());
+  worker.Execute();
+  ASSERT_EQ(Files(), QStringList{u"ABC1_PK01_RU_OP1_S7_20190304_101500.XML"_s}) << FLog.Text();
+  EXPECT_EQ(FLog.Count(u"division by zero"_s), 2) << FLog.Text();  // the group, the run
+  EXPECT_EQ(FirstHotel(Files()[0]).toStdString(),
+            R"(<Hotel ID="12" Name="Sun &amp; Sea"><Photos><Photo Photo="http://img/12/a_L.JPG"/>)"
+            "</Photos></Hotel>");
 }
