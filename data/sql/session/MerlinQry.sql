@@ -785,6 +785,16 @@ begin
 end
 $$;
 
+-- The places p_IDs of the reference lists (Countries, Cities), each once: RecID, the name in the
+-- fixed language "RU" (NULL without one), the name and the code.
+create or replace function pg_temp.RefPlaces(p_IDs integer[])
+returns table (RecID integer, LocalName text, Name text, Code text)
+language sql stable as $$
+  select l.RecID, dbo.FindLocalName(l.NameID, 'RU'), l.Name, l.Code
+  from Location l
+  where l.RecID = any (p_IDs)
+$$;
+
 -- The document of the rows of GroupXXX: References (the cities and countries of the package of
 -- the highest price list and of the hotel, categories, hotels, the flights of GroupFlights,
 -- rooms, accommodations, boards; each list ordered by its attributes, an empty one left out),
@@ -817,10 +827,8 @@ begin
                                      l.Name as "LatinName", l.Code as "Code"))
                      order by l.RecID, l.LocalName collate "C" nulls first,
                               l.Name collate "C" nulls first, l.Code collate "C" nulls first))
-     from (select l.RecID, dbo.FindLocalName(l.NameID, 'RU') as LocalName, l.Name, l.Code
-           from Location l
-           where l.RecID in (v_HotelCountry, dbo.GetCountry(v_DepCity),
-                             dbo.GetCountry(v_ArrCity))) l
+     from pg_temp.RefPlaces(array[v_HotelCountry, dbo.GetCountry(v_DepCity),
+                                  dbo.GetCountry(v_ArrCity)]) l
      having count(*) > 0),
     (select xmlelement(name "Cities",
               xmlagg(xmlelement(name "City",
@@ -828,8 +836,7 @@ begin
                                      l.Name as "LatinName", l.Code as "Code"))
                      order by l.RecID, l.LocalName collate "C" nulls first,
                               l.Name collate "C" nulls first, l.Code collate "C" nulls first))
-     from (select l.RecID, dbo.FindLocalName(l.NameID, 'RU') as LocalName, l.Name, l.Code
-           from Location l where l.RecID in (v_HotelCity, v_DepCity, v_ArrCity)) l
+     from pg_temp.RefPlaces(array[v_HotelCity, v_DepCity, v_ArrCity]) l
      having count(*) > 0),
     (select xmlelement(name "Categories",
               xmlagg(xmlelement(name "Category",
