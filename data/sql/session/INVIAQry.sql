@@ -1,11 +1,11 @@
 -- The INVIA price list of one group (hotel, holiday package, market, operator): pg_temp.INVIAQry
 -- prices it with pg_temp.GroupPricing (MerlinQry's session script, whose working tables it
--- shares) under INVIA's own rules: early-booking periods chosen without the
--- board, package offers looked up here by key (board included), a child group's offer amount
--- once per child, the adult price scaled with the kick-back and the early-booking discount, the
--- adults always in the label, the package category's name as TermType, and each hotel reference
--- holding a placeholder for the presentations and the hotel's photos. Needs the Common,
--- PriceListCommon and MerlinQry session functions.
+-- shares) under INVIA's own rules: early-booking periods chosen without the board, package
+-- offers looked up by key with the board (INVIAOfferKeys), a child group's offer amount once per
+-- child, the adult price scaled with the kick-back and the early-booking discount, the adults
+-- always in the label, the package category's name as TermType; each hotel reference holds a
+-- placeholder for the presentations and the hotel's photos. Needs the Common, PriceListCommon
+-- and MerlinQry session functions.
 
 -- Fills ZZZ with the package offer of each key of the rows of GroupXXX with special offers
 -- (pg_temp.PackageOffers, boards tested): a price list, check-in, stay, hotel, board, the
