@@ -471,3 +471,28 @@ TEST_F(INVIATemplatesTest, GroupListShowsNewAndWaitingGroups)
     EXPECT_EQ(Groups(std::nullopt), c.early);
   }
 }
+
+// The photos are the names of the worker's list under the URL and the hotel's record id, values
+// escaped; without a list, or with an empty one, the hotel reference has no Photos.
+TEST_F(INVIATemplatesTest, PhotosComeFromTheWorkersList)
+{
+  Reload({u"base.sql"_s});
+  db::Statement(FConnection, u"drop table if exists pg_temp.FileList"_s).Execute();
+  Priced p = Price(Group());
+  ASSERT_TRUE(p.HasDocument);
+  EXPECT_TRUE(p.Document.contains("Category=\"4*\"/></Hotels>")) << p.Document.toStdString();
+
+  Photos({});
+  p = Price(Group());
+  EXPECT_TRUE(p.Document.contains("Category=\"4*\"/></Hotels>")) << p.Document.toStdString();
+
+  Photos({"a\"<b>&_L.JPG"});
+  Group group;
+  group.ImageFilesUrl = u"http://img/?a=1&b=2/"_s;
+  p = Price(group);
+  EXPECT_TRUE(p.Document.contains(
+      "<Photos><Photo Photo=\"http://img/?a=1&amp;b=2/12/a&quot;&lt;b&gt;&amp;_L.JPG\"/></Photos>"))
+      << p.Document.toStdString();
+  std::string error;
+  EXPECT_TRUE(Parses(p.Document, &error)) << error;
+}

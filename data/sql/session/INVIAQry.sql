@@ -1,33 +1,22 @@
 -- The INVIA price list of one group (hotel, holiday package, market, operator): pg_temp.INVIAQry
--- prices it with the pricing steps of the group price lists (MerlinQry's session script, whose
--- working tables it shares) and INVIA's own rules: early-booking periods chosen without the
--- board, package offers looked up here by key (board included), a child group's offer amount
--- once per child, the adult price scaled with the kick-back and the early-booking discount, the
--- adults always in the label, the package category's name as TermType, and each hotel reference
--- holding a placeholder for the presentations and the hotel's photos. Needs the Common,
--- PriceListCommon and MerlinQry session functions.
+-- prices it with pg_temp.GroupPricing (MerlinQry's session script, whose working tables it
+-- shares) under INVIA's own rules: early-booking periods chosen without the board, package
+-- offers looked up by key with the board (INVIAOfferKeys), a child group's offer amount once per
+-- child, the adult price scaled with the kick-back and the early-booking discount, the adults
+-- always in the label, the package category's name as TermType; each hotel reference holds a
+-- placeholder for the presentations and the hotel's photos. Needs the Common, PriceListCommon
+-- and MerlinQry session functions.
 
--- Fills ZZZ with the package offer of each key of the rows of GroupXXX with special offers, and
--- applies the offers (GroupApplyOffers, board included, child amounts per child). A key is a
--- price list, check-in, stay, hotel, board, the hotel's city and category, departure flight, and
--- the room and accommodation when an offer value names one; rows without a departure flight
--- have none. The offer of a key is the first value by the offer's ranking among the offers of
--- holiday package p_HolPack for that price list or for all (PriceListNo 0), on sale on p_Now,
--- for the check-in and its week day, through no agency or agency group, whose values fit the
--- check-in, stay, room, accommodation and board (empty fits all) and whose hotel and flight
--- conditions are absent or hold. Sale date p_Now.
-create or replace function pg_temp.INVIAOffers(p_Hotel text, p_HolPack text, p_Now timestamp)
+-- Fills ZZZ with the package offer of each key of the rows of GroupXXX with special offers
+-- (pg_temp.PackageOffers, boards tested): a price list, check-in, stay, hotel, board, the
+-- hotel's city and category, departure flight, and the room and accommodation when p_HasRoom,
+-- p_HasAccom (an offer value names one); rows without a departure flight have none. Offers of
+-- holiday package p_HolPack on sale on p_Now.
+create or replace function pg_temp.INVIAOfferKeys(p_HolPack text, p_Now timestamp,
+                                                  p_HasRoom boolean, p_HasAccom boolean)
 returns void
 language plpgsql volatile as $$
-declare
-  v_HasRoom boolean;
-  v_HasAccom boolean;
 begin
-  if not exists (select 1 from pg_temp.GroupXXX where PLSpoExists = 1) then
-    return;
-  end if;
-  select k.HasRoom, k.HasAccom into v_HasRoom, v_HasAccom from pg_temp.GroupOfferKeys() k;
-
   insert into pg_temp.ZZZ (
     PriceListNo, CheckIn, Night, Hotel, Room, Accom, HotelCity, HotCat, PLDepFlight,
     SpoPer, SpoAdlVal, SpoExtB1Val, SpoExtB2Val, SpoChdGrp1Val, SpoChdGrp2Val, SpoChdGrp3Val,
@@ -35,51 +24,11 @@ begin
   with Keys as materialized (
     select row_number() over () as KeyID, k.*
     from (select distinct x.PriceListNo, x.CheckIn, x.Night, x.Hotel,
-                 case when v_HasRoom then x.Room else '' end as Room,
-                 case when v_HasAccom then x.Accom else '' end as Accom,
+                 case when p_HasRoom then x.Room else '' end as Room,
+                 case when p_HasAccom then x.Accom else '' end as Accom,
                  x.Board, x.HotelCity, x.HotCat, x.PLDepFlight
           from pg_temp.GroupXXX x
           where x.PLSpoExists = 1 and x.PLDepFlight is not null) k
-  ),
-  Offers as materialized (
-    -- The offer values that can apply to each price list and check-in of the keys.
-    select d.PriceListNo, d.CheckIn, s.RecID as SpoID, s.RegDate, s.Agency, s.AgencyGrp,
-           s.SaleResource, s.PasEBValid, v.RecID as ValID, v.Room, v.Accom, v.Board,
-           v.MinNight, v.MaxNight, v.SpoPer, v.AdlVal, v.ExtB1Val, v.ExtB2Val, v.ChdGrp1Val,
-           v.ChdGrp2Val, v.ChdGrp3Val, v.ChdGrp4Val
-    from (select distinct k.PriceListNo, k.CheckIn from Keys k) d
-    join CatPriceSPO s
-      on s.HolPack = p_HolPack and (s.PriceListNo = d.PriceListNo or s.PriceListNo = 0)
-     and s.ResBegDate <= d.CheckIn and d.CheckIn <= s.ResEndDate
-    join CatPriceSPOVal v
-      on v.SpoID = s.RecID and v.CheckIn1 <= d.CheckIn and d.CheckIn <= v.CheckIn2
-    where s.SaleBegDate <= p_Now and p_Now <= s.SaleEndDate
-      and pg_temp.DayAllowed(s.ValDays, d.CheckIn)
-      and coalesce(s.Agency, '') = '' and coalesce(s.AgencyGrp, '') = ''
-  ),
-  Best as (
-    select distinct on (k.KeyID) k.KeyID, o.SpoPer, o.AdlVal, o.ExtB1Val, o.ExtB2Val,
-           o.ChdGrp1Val, o.ChdGrp2Val, o.ChdGrp3Val, o.ChdGrp4Val, o.PasEBValid
-    from Keys k
-    join Offers o
-      on o.PriceListNo = k.PriceListNo and o.CheckIn = k.CheckIn
-     and k.Night between coalesce(o.MinNight, 0) and coalesce(o.MaxNight, 999)
-     and (coalesce(o.Room, '') = '' or o.Room = k.Room)
-     and (coalesce(o.Accom, '') = '' or o.Accom = k.Accom)
-     and (coalesce(o.Board, '') = '' or o.Board = k.Board)
-    left join CatPriceSPOSer hc on hc.SpoID = o.SpoID and hc.SpoValID = o.ValID and hc.ST = 0
-    left join CatPriceSPOSer fc on fc.SpoID = o.SpoID and fc.SpoValID = o.ValID and fc.ST = 1
-    where (hc.SpoID is null
-           or ((coalesce(hc.Service, '') = '' or hc.Service = k.Hotel)
-               and (hc.HotLocation is null or hc.HotLocation = k.HotelCity)
-               and (coalesce(hc.HotCat, '') = '' or hc.HotCat = k.HotCat)))
-      and (fc.SpoID is null or coalesce(fc.Service, '') = '' or fc.Service = k.PLDepFlight)
-    order by k.KeyID, o.RegDate desc nulls last, o.Agency collate "C" desc nulls last,
-             o.AgencyGrp collate "C" desc nulls last, o.SaleResource collate "C" desc nulls last,
-             o.Room collate "C" desc nulls last, o.Accom collate "C" desc nulls last,
-             hc.Service collate "C" desc nulls last, hc.HotCat collate "C" desc nulls last,
-             hc.HotLocation desc nulls last, fc.Service collate "C" desc nulls last,
-             o.ValID desc
   )
   select k.PriceListNo, k.CheckIn, k.Night, k.Hotel, k.Room, k.Accom, k.HotelCity, k.HotCat,
          k.PLDepFlight, coalesce(b.SpoPer, 0), coalesce(b.AdlVal, 0), coalesce(b.ExtB1Val, 0),
@@ -88,9 +37,8 @@ begin
          pg_temp.PlanPaysEB(k.PriceListNo, 'FLIGHT'), pg_temp.PlanPaysEB(k.PriceListNo, 'HOTEL'),
          k.Board
   from Keys k
-  left join Best b on b.KeyID = k.KeyID;
-
-  perform pg_temp.GroupApplyOffers(p_Hotel, p_Now, v_HasRoom, v_HasAccom, true, true);
+  left join pg_temp.PackageOffers(p_HolPack, p_Now, true,
+                                  (select jsonb_agg(j) from Keys j)) b on b.KeyID = k.KeyID;
 end
 $$;
 

@@ -525,9 +525,13 @@ language sql stable as $$
 $$;
 
 -- Applies the special offers of the packages to the rows of GroupXXX that have them: the package
--- offers once per key (ZZZ, dbo.PLSpoValsForFlight; a key names room and accommodation only when
--- some offer value does), then GroupApplyOffers. Sale date p_Now.
-create or replace function pg_temp.MerlinOffers(p_Hotel text, p_Now timestamp) returns void
+-- offers once per key into ZZZ (a key names room and accommodation only when some offer value
+-- does; INVIA's by pg_temp.INVIAOfferKeys when p_Invia, else MerlinOfferKeys), then
+-- GroupApplyOffers (for INVIA by board, child amounts per child). Holiday package p_HolPack of
+-- hotel p_Hotel, sale date p_Now.
+create or replace function pg_temp.GroupOffers(p_Hotel text, p_HolPack text, p_Now timestamp,
+                                               p_Invia boolean)
+returns void
 language plpgsql volatile as $$
 declare
   v_HasRoom boolean;
@@ -537,7 +541,23 @@ begin
     return;
   end if;
   select k.HasRoom, k.HasAccom into v_HasRoom, v_HasAccom from pg_temp.GroupOfferKeys() k;
+  if p_Invia then
+    perform pg_temp.INVIAOfferKeys(p_HolPack, p_Now, v_HasRoom, v_HasAccom);
+  else
+    perform pg_temp.MerlinOfferKeys(p_Now, v_HasRoom, v_HasAccom);
+  end if;
+  perform pg_temp.GroupApplyOffers(p_Hotel, p_Now, v_HasRoom, v_HasAccom, p_Invia, p_Invia);
+end
+$$;
 
+-- Fills ZZZ with MerlinX's package offer of each key of the rows of GroupXXX with special offers
+-- (dbo.PLSpoValsForFlight; the room and accommodation in the key when p_HasRoom, p_HasAccom).
+-- Sale date p_Now.
+create or replace function pg_temp.MerlinOfferKeys(p_Now timestamp, p_HasRoom boolean,
+                                                   p_HasAccom boolean)
+returns void
+language plpgsql volatile as $$
+begin
   insert into pg_temp.ZZZ
   select k.PriceListNo, k.CheckIn, k.Night, k.Hotel, k.Room, k.Accom, k.HotelCity, k.HotCat,
          k.PLDepFlight, coalesce(v.SpoPer, 0), coalesce(v.AdlVal, 0), coalesce(v.ExtB1Val, 0),
@@ -546,15 +566,13 @@ begin
          coalesce(v.PEBValidForFlight, 1), pg_temp.PlanPaysEB(k.PriceListNo, 'FLIGHT'),
          pg_temp.PlanPaysEB(k.PriceListNo, 'HOTEL')
   from (select distinct x.PriceListNo, x.CheckIn, x.Night, x.Hotel,
-               case when v_HasRoom then x.Room else '' end as Room,
-               case when v_HasAccom then x.Accom else '' end as Accom,
+               case when p_HasRoom then x.Room else '' end as Room,
+               case when p_HasAccom then x.Accom else '' end as Accom,
                x.HotelCity, x.HotCat, x.PLDepFlight
         from pg_temp.GroupXXX x where x.PLSpoExists = 1) k
   left join lateral dbo.PLSpoValsForFlight(k.PriceListNo, p_Now, k.CheckIn, k.Night, k.Hotel,
                                            k.Room, k.Accom, '', k.HotelCity, k.HotCat, 0,
                                            k.PLDepFlight, '', '') v on true;
-
-  perform pg_temp.GroupApplyOffers(p_Hotel, p_Now, v_HasRoom, v_HasAccom, false, false);
 end
 $$;
 
@@ -767,6 +785,16 @@ begin
 end
 $$;
 
+-- The places p_IDs of the reference lists (Countries, Cities), each once: RecID, the name in the
+-- fixed language "RU" (NULL without one), the name and the code.
+create or replace function pg_temp.RefPlaces(p_IDs integer[])
+returns table (RecID integer, LocalName text, Name text, Code text)
+language sql stable as $$
+  select l.RecID, dbo.FindLocalName(l.NameID, 'RU'), l.Name, l.Code
+  from Location l
+  where l.RecID = any (p_IDs)
+$$;
+
 -- The document of the rows of GroupXXX: References (the cities and countries of the package of
 -- the highest price list and of the hotel, categories, hotels, the flights of GroupFlights,
 -- rooms, accommodations, boards; each list ordered by its attributes, an empty one left out),
@@ -799,10 +827,8 @@ begin
                                      l.Name as "LatinName", l.Code as "Code"))
                      order by l.RecID, l.LocalName collate "C" nulls first,
                               l.Name collate "C" nulls first, l.Code collate "C" nulls first))
-     from (select l.RecID, dbo.FindLocalName(l.NameID, 'RU') as LocalName, l.Name, l.Code
-           from Location l
-           where l.RecID in (v_HotelCountry, dbo.GetCountry(v_DepCity),
-                             dbo.GetCountry(v_ArrCity))) l
+     from pg_temp.RefPlaces(array[v_HotelCountry, dbo.GetCountry(v_DepCity),
+                                  dbo.GetCountry(v_ArrCity)]) l
      having count(*) > 0),
     (select xmlelement(name "Cities",
               xmlagg(xmlelement(name "City",
@@ -810,8 +836,7 @@ begin
                                      l.Name as "LatinName", l.Code as "Code"))
                      order by l.RecID, l.LocalName collate "C" nulls first,
                               l.Name collate "C" nulls first, l.Code collate "C" nulls first))
-     from (select l.RecID, dbo.FindLocalName(l.NameID, 'RU') as LocalName, l.Name, l.Code
-           from Location l where l.RecID in (v_HotelCity, v_DepCity, v_ArrCity)) l
+     from pg_temp.RefPlaces(array[v_HotelCity, v_DepCity, v_ArrCity]) l
      having count(*) > 0),
     (select xmlelement(name "Categories",
               xmlagg(xmlelement(name "Category",
@@ -1032,7 +1057,7 @@ $$;
 -- no price line. p_LatestEB 1 prefers the latest early-booking rule and period. p_Invia chooses
 -- INVIA's rules (INVIAQry's session script): the package category's name as TermType, the
 -- adults always in the label, early-booking periods without their boards, the package offers
--- looked up by INVIAOffers, the adult price scaled with the kick-back and the discount.
+-- looked up by INVIAOfferKeys, the adult price scaled with the kick-back and the discount.
 create or replace function pg_temp.GroupPricing(
   p_Hotel text, p_HolPack text, p_Market text, p_Operator text, p_Packs integer[],
   p_LatestEB integer, p_Invia boolean)
@@ -1050,11 +1075,7 @@ begin
   perform pg_temp.MerlinOccupancies(v_Now, case when p_Invia then p_Market end, p_Invia);
   perform pg_temp.MerlinEarlyBooking(p_Hotel, p_HolPack, p_Market, p_Operator, p_LatestEB,
                                      v_Today, not p_Invia);
-  if p_Invia then
-    perform pg_temp.INVIAOffers(p_Hotel, p_HolPack, v_Now);
-  else
-    perform pg_temp.MerlinOffers(p_Hotel, v_Now);
-  end if;
+  perform pg_temp.GroupOffers(p_Hotel, p_HolPack, v_Now, p_Invia);
   perform pg_temp.MerlinKickBack(v_Now, p_Invia);
   perform pg_temp.MerlinDeduction(p_Invia);
   return case when exists (select 1 from pg_temp.GroupXXX where PasEBPer > 0) then 1 else 0 end;
