@@ -13,12 +13,17 @@
 //
 // Each run is the tool HbStyleRun in a process of its own. The generated shape is the TourIndex
 // family's; a style without a built worker ends at once with status 2.
+//
+// Style 7 (INVIA) runs its own case: about 100 and 1,000 groups, 20 photos per hotel, Zip 0; the
+// target is wall / (INVIAQry + INVIAFacPresQry time) <= 1.25 at both sizes; peak memory is
+// printed.
 
 #include "bench/BenchDatabase.h"
 #include "exporter/WorkerRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -71,6 +76,77 @@ Result Measure(const QString& tool, const QString& database, int style, int zip)
   return r;
 }
 
+// A back office of the benchmark's shape with packages packages, in a fresh copy of the
+// template named database. False, with the reason on standard error, when it cannot be made.
+bool MakeBackOffice(const QString& generate, const QString& database, int packages)
+{
+  Sh(u"dropdb"_s, {u"--if-exists"_s, database});
+  std::string copyError;
+  if (!CopyBenchTemplate(database.toUtf8(), &copyError)) {
+    std::fprintf(stderr, "StyleRunBench: %s\n", copyError.c_str());
+    return false;
+  }
+  if (!Sh(generate, {u"--seed"_s, u"1"_s, u"--packages"_s, QString::number(packages), u"--hotels"_s,
+                     u"10"_s, u"--dates"_s, u"4"_s, u"--rooms"_s, u"1"_s, u"--occupancies"_s,
+                     u"2"_s, u"--nights"_s, u"1"_s, database})) {
+    std::fprintf(stderr, "StyleRunBench: cannot make the back office %s\n", qPrintable(database));
+    return false;
+  }
+  return true;
+}
+
+// Style 7: one run per size over a back office whose every hotel has 20 large photos.
+int RunStyle7(bool smoke, const QString& tool, const QString& generate)
+{
+  const std::vector<int> packages = smoke ? std::vector<int>{3} : std::vector<int>{48, 476};
+  bool ok = true;
+  for (int p : packages) {
+    const QString database = u"bench_style7_%1"_s.arg(p);
+    if (!MakeBackOffice(generate, database, p))
+      return 2;
+    QTemporaryDir images;
+    QProcess ids;
+    ids.start(u"psql"_s, {u"-X"_s, u"-d"_s, database, u"-tAc"_s, u"select RecID from Hotel"_s});
+    ids.waitForFinished(-1);
+    for (const QString& id : QString::fromLatin1(ids.readAllStandardOutput()).split(u'\n')) {
+      if (id.trimmed().isEmpty())
+        continue;
+      QDir().mkpath(images.filePath(id.trimmed()));
+      for (int n = 1; n <= 20; ++n) {
+        QFile photo(
+            images.filePath(u"%1/photo%2_L.JPG"_s.arg(id.trimmed()).arg(n, 2, 10, QChar(u'0'))));
+        if (photo.open(QIODevice::WriteOnly))
+          photo.write("jpeg");
+      }
+    }
+    QTemporaryDir folder;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HB_IMAGE_FILES_PATH"_s, images.path());
+    environment.insert(u"HB_NAMED_COMPONENTS"_s, u"INVIAQry,INVIAFacPresQry"_s);
+    child.setProcessEnvironment(environment);
+    child.start(tool, {database, folder.path(), u"7"_s, u"0"_s});
+    child.waitForFinished(-1);
+    const QStringList words = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
+    const int groups = words.value(1).toInt();
+    const double wall = words.value(5).toDouble();
+    const double named = words.value(11).trimmed().toDouble();
+    const double ratio = named > 0 ? wall / named : 0.0;
+    const bool holds = groups > 0 && named > 0 && ratio <= kRatioTarget;
+    ok = ok && (holds || smoke);
+    std::printf(
+        "StyleRunBench: style 7 %5d groups zip 0: wall %.2f s, INVIAQry + INVIAFacPresQry %.2f s,"
+        " wall/templates %.3f (target <= %.2f): %s, peak %ld KiB\n",
+        groups, wall, named, ratio, kRatioTarget, holds ? "met" : "not met",
+        words.value(9).trimmed().toLong());
+    Sh(u"dropdb"_s, {u"--if-exists"_s, database});
+  }
+  if (smoke)
+    std::printf("StyleRunBench: targets not checked (smoke run)\n");
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +171,8 @@ int main(int argc, char** argv)
   }
   const QString tool = QStringLiteral(HB_BINARY_DIR "/tools/HbStyleRun");
   const QString generate = QStringLiteral(HB_SOURCE_DIR "/backoffice/generate");
+  if (style == 7)
+    return RunStyle7(smoke, tool, generate);
 
   // Packages of one shape (10 hotels to choose from, 4 check-in dates, one room, two
   // occupancies), about two exportable pairs each: about 100, 1,100 and 5,600 pairs.
@@ -102,18 +180,8 @@ int main(int argc, char** argv)
   std::vector<std::array<Result, 2>> results;
   for (int p : packages) {
     const QString database = u"bench_style%1_%2"_s.arg(style).arg(p);
-    Sh(u"dropdb"_s, {u"--if-exists"_s, database});
-    std::string copyError;
-    if (!CopyBenchTemplate(database.toUtf8(), &copyError)) {
-      std::fprintf(stderr, "StyleRunBench: %s\n", copyError.c_str());
+    if (!MakeBackOffice(generate, database, p))
       return 2;
-    }
-    if (!Sh(generate, {u"--seed"_s, u"1"_s, u"--packages"_s, QString::number(p), u"--hotels"_s,
-                       u"10"_s, u"--dates"_s, u"4"_s, u"--rooms"_s, u"1"_s, u"--occupancies"_s,
-                       u"2"_s, u"--nights"_s, u"1"_s, database})) {
-      std::fprintf(stderr, "StyleRunBench: cannot make the back office %s\n", qPrintable(database));
-      return 2;
-    }
     std::array<Result, 2> pair;
     for (int zip : {0, 1}) {
       // Each run starts from no bookings, so both find the same pairs.

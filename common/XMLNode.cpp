@@ -362,6 +362,38 @@ IXMLNode IXMLNode::AppendChild(const IXMLNode& node) const
   return IXMLNode(FDocument, parent.append_copy(node.FNode));
 }
 
+IXMLNode IXMLNode::PrependChild(const IXMLNode& node) const
+{
+  if (IsNull() || node.IsNull())
+    return {};
+  pugi::xml_node parent = FNode;
+  if (node.FDocument == FDocument)
+    return IXMLNode(FDocument, parent.prepend_move(node.FNode));
+  return IXMLNode(FDocument, parent.prepend_copy(node.FNode));
+}
+
+IXMLNode IXMLNode::InsertBefore(const IXMLNode& node, const IXMLNode& child) const
+{
+  if (IsNull() || node.IsNull() || child.IsNull() || child.FNode.parent() != FNode)
+    return {};
+  pugi::xml_node parent = FNode;
+  if (node.FDocument == FDocument)
+    return IXMLNode(FDocument, parent.insert_move_before(node.FNode, child.FNode));
+  return IXMLNode(FDocument, parent.insert_copy_before(node.FNode, child.FNode));
+}
+
+IXMLNode IXMLNode::ReplaceChild(const IXMLNode& node, const IXMLNode& child) const
+{
+  if (node == child && !IsNull() && child.FNode.parent() == FNode)
+    return child;
+  const IXMLNode inserted = InsertBefore(node, child);
+  if (inserted.IsNull())
+    return {};
+  pugi::xml_node parent = FNode;
+  parent.remove_child(child.FNode);
+  return inserted;
+}
+
 bool IXMLNode::RemoveChild(const IXMLNode& child) const
 {
   if (IsNull() || child.IsNull() || child.FNode.parent() != FNode)

@@ -73,6 +73,18 @@ public:
   // appended node, or the null node when it cannot go here (a null node, a document, an
   // ancestor of this node).
   IXMLNode AppendChild(const IXMLNode& node) const;
+  // Inserts node as the first child, or before child, with AppendChild's rule (another
+  // document's node as a deep copy, this document's moved). Returns the inserted node, or the null
+  // node when it cannot go there (as AppendChild, or child is not a child of this node); nothing
+  // changes then.
+  IXMLNode PrependChild(const IXMLNode& node) const;
+  IXMLNode InsertBefore(const IXMLNode& node, const IXMLNode& child) const;
+  // Puts node in child's place with AppendChild's rule and removes child with all its
+  // descendants. Returns the node now in that place, or the null node when node cannot go there
+  // or child is not a child of this node; nothing changes then. Replacing a child by itself
+  // changes nothing and returns it.
+  // REQUIRES: as RemoveChild, for child (unless node is child).
+  IXMLNode ReplaceChild(const IXMLNode& node, const IXMLNode& child) const;
   // Removes child with all its descendants; they die at once. Returns false when child is not a
   // child of this node.
   // REQUIRES: the caller drops every handle to child and its descendants; they dangle afterwards.

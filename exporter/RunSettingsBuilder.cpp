@@ -28,12 +28,18 @@ void TRunSettingsBuilder::ReadImageFolder(const TSettingsIni& ini)
 {
   using namespace settings_keys;
   // An empty folder stays empty: with a "/" appended it would name the root.
-  FXmlImageFilesPath = ini.ReadString(kInviaSettings, kImageFilesPath, QString());
-  if (!FXmlImageFilesPath.isEmpty())
-    FXmlImageFilesPath += u'/';
-  FXmlImageFilesUrl = ini.ReadString(kInviaSettings, kImageFilesUrl, QString());
-  if (!FXmlImageFilesUrl.isEmpty())
-    FXmlImageFilesUrl += u'/';
+  QString path = ini.ReadString(kInviaSettings, kImageFilesPath, QString());
+  QString url = ini.ReadString(kInviaSettings, kImageFilesUrl, QString());
+  // A file that cannot be read gives only defaults: the values read before stay (the settings
+  // object has logged the file once).
+  if (ini.IsBroken())
+    return;
+  if (!path.isEmpty())
+    path += u'/';
+  if (!url.isEmpty())
+    url += u'/';
+  FXmlImageFilesPath = std::move(path);
+  FXmlImageFilesUrl = std::move(url);
 }
 
 RunSettings TRunSettingsBuilder::Build(TMainForm& form, const QString& ClassName, int Style,

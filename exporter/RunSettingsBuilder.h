@@ -25,7 +25,8 @@ public:
   void CopyFields(const TStyle& style, const TStyleLauncher& launcher, const TJobRow& row,
                   const TStyleParams& params);
 
-  // The image folder and URL as the settings file holds them now, each with a trailing "/".
+  // The image folder and URL as the settings file holds them now, each with a trailing "/" when
+  // not empty. While the file cannot be read they keep their values.
   void ReadImageFolder(const TSettingsIni& ini);
 
   // The copy a worker of the class gets. The channel back (log lines, restart) reaches the form,

@@ -6,6 +6,7 @@
 #include "exporter/styles/TPriceListXMLStyle2.h"
 #include "exporter/styles/TPriceListXMLStyle3.h"
 #include "exporter/styles/TPriceListXMLStyle4.h"
+#include "exporter/styles/TPriceListXMLStyle7.h"
 #include "exporter/styles/TPriceListXMLStyle8.h"
 #include "exporter/styles/TPriceListXMLStyle9.h"
 
@@ -116,8 +117,15 @@ const std::vector<TStyle>& StyleTable()
       {.Style = 7,
        .GridName = u"INVIA"_s,
        .CopiesFields = true,
-       .Launchers = {Normal(7), Early(7, {}, /*readsImageFolder=*/true)},
-       .Buttons = {EarlyButton(u"PEB INVIA"_s, 7)}},
+       .Launchers = {Normal(7, Make<TPriceListXMLStyle7>()),
+                     Early(7, Make<TPriceListXMLStyleEB7>(), /*readsImageFolder=*/true)},
+       // "Normal INVIA" and "RUN !!" are built but never shown.
+       .Buttons = {EarlyButton(u"PEB INVIA"_s, 7),
+                   {.Caption = u"Normal INVIA"_s,
+                    .Variant = N,
+                    .WaitsForStylesUpTo = 7,
+                    .NeverShown = true},
+                   {.Caption = u"RUN !!"_s, .NeverShown = true, .StartsPoolWorker = 99}}},
       {.Style = 8,
        .GridName = u"G7"_s,
        .CopiesFields = true,

@@ -50,6 +50,11 @@ struct TRunNowButton
   int WaitsForStylesUpTo = 0;
   bool ShownAtStart = false;
   bool ClearsLog = false;  // the log view is cleared first
+  // Built but never shown (its row being active shows it no more than the others hide it).
+  bool NeverShown = false;
+  // Not 0: the button starts no launcher; it tells the pool that this worker number has started,
+  // as a pool worker does, with no gate.
+  int StartsPoolWorker = 0;
 };
 
 // Everything the program knows of one export style.

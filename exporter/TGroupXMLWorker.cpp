@@ -37,7 +37,9 @@ QString TGroupXMLWorker::PriceListFilter(const RunSettings& settings)
 std::vector<TGroupXMLWorker::Group> TGroupXMLWorker::GroupList()
 {
   const RunSettings& s = Settings();
-  db::Query list(Connection(), SqlTemplate(FStyle.GroupComponent), FStyle.GroupObjectName);
+  db::Query list(Connection(),
+                 FStyle.GroupSql.isEmpty() ? SqlTemplate(FStyle.GroupComponent) : FStyle.GroupSql,
+                 FStyle.GroupObjectName);
   list.SetRepeatOnConnectionLoss(true);  // reads only
   // The early-booking run leaves StyleNo NULL: every priced group, no re-export request.
   if (s.EarlyBooking)
@@ -46,10 +48,13 @@ std::vector<TGroupXMLWorker::Group> TGroupXMLWorker::GroupList()
     list.ParamByName(u"StyleNo").SetSmallInt(static_cast<qint16>(FStyle.StyleNo));
   SetSearchMacros(list, s, SearchVariant::Group);
   std::vector<Group> groups;
-  for (list.Open(); !list.Eof(); list.Next())
+  list.Open();
+  const int recId = list.FieldIndex(u"RecId");
+  for (; !list.Eof(); list.Next())
     groups.push_back(
         {list.FieldByName(u"Hotel").AsString(), list.FieldByName(u"HolPack").AsString(),
-         list.FieldByName(u"Market").AsString(), list.FieldByName(u"Operator").AsString()});
+         list.FieldByName(u"Market").AsString(), list.FieldByName(u"Operator").AsString(),
+         recId < 0 ? 0 : list.Field(recId).AsInteger()});
   return groups;
 }
 
@@ -72,13 +77,14 @@ TGroupXMLWorker::Outcome TGroupXMLWorker::CreateXML(const Group& group, int& los
     QByteArray document;
     bool written = false;
     for (;;) {
-      BeforeAttempt(group);
+      BeforeAttempt(group, q, losses);
       q.SetMacro(FStyle.PriceListMacro, FPriceListFilter);
       q.ParamByName(u"Hotel").SetString(group.Hotel);
       q.ParamByName(u"HolPack").SetString(group.HolPack);
       q.ParamByName(u"Market").SetString(group.Market);
       q.ParamByName(u"Operator").SetString(group.Operator);
-      q.ParamByName(u"LatestEB").SetSmallInt(Settings().LatestEB ? 1 : 0);
+      if (FStyle.LatestEB)
+        q.ParamByName(u"LatestEB").SetSmallInt(Settings().LatestEB ? 1 : 0);
       q.ParamByName(u"hasEB").SetSmallInt(0);
       q.ParamByName(u"hasPrice").SetSmallInt(1);
       document.clear();

@@ -16,10 +16,12 @@ struct TGroupStyle : TXMLFileStyle
   QString StyleName;           // "MerlinX": the warnings' and notices' name of the style
   QString GroupComponent;      // "MerlinNewQry": the group list's template
   QString GroupObjectName;     // the group list's object name ("MerlinLoopQry" in early booking)
+  QString GroupSql;            // its text; empty: the compiled-in template GroupComponent
   QString PriceListComponent;  // "MerlinQry"
   QString PriceListSql;        // its text; empty: the compiled-in template of that name
   QString PriceListMacro;      // "MerlinMacro": the price list's filter macro
   QString MarkObjectName;      // the failure mark's object name ("TmpQry" in early booking)
+  bool LatestEB = true;        // the price list takes the client switch LatestEB
 };
 
 // The group loop of the group styles: the group list (its macros and the price list's filter
@@ -48,6 +50,7 @@ public:
     QString HolPack;
     QString Market;
     QString Operator;
+    int RecId = 0;  // the hotel's record id, when the group list returns it ("RecId")
   };
 
   TGroupXMLWorker(RunSettings settings, TGroupStyle style);
@@ -59,8 +62,10 @@ public:
 protected:
   void Run() override;
 
-  // Before each price-list attempt of a group; nothing by default.
-  virtual void BeforeAttempt(const Group&) {}
+  // Before each price-list attempt of a group, also before an attempt repeated after a lost
+  // session; it may set the price list's own parameters. A session it loses itself is handed to
+  // Lost(losses). Nothing by default.
+  virtual void BeforeAttempt(const Group&, db::Statement& /*priceList*/, int& /*losses*/) {}
   // After a non-empty document of a group that has prices, before the size test; the style may
   // rewrite document. Nothing by default.
   virtual void AfterDocument(const Group&, QByteArray&) {}

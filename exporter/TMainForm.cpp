@@ -54,7 +54,7 @@ void TMainForm::SetRunNowButtonVisible(int Style, bool Visible)
     return;
   bool changed = false;
   for (const TRunNowButton& button : style->Buttons) {
-    if (FButtons[button.Caption] == Visible)
+    if (button.NeverShown || FButtons[button.Caption] == Visible)
       continue;
     FButtons[button.Caption] = Visible;
     changed = true;

@@ -87,10 +87,14 @@ public:
   // The 30-second connection retry of the service mode.
   void TimerSQLTimer() { FStartup.TimerSQLTimer(); }
 
-  // Each time the window is shown: the image folder and URL again from the settings file.
+  // Each time the window is shown, and on each tick of style 7's early-booking launcher: the
+  // image folder and URL again from the settings file. A file that cannot be read leaves them as
+  // they are.
   void FormShow();
 
-  // Run-now buttons, by caption ("PEB TourIndex", "G7", ...).
+  // Run-now buttons, by caption ("PEB TourIndex", "G7", ...). The hidden ones act as well:
+  // "Normal INVIA" starts style 7's normal run under "PEB INVIA"'s gate, "RUN !!" does what
+  // DecThreadCount(99, true) does.
   void RunNow(const QString& Caption) { FScheduler->RunNow(Caption); }
   bool IsRunNowVisible(const QString& Caption) const;
   // Whether a shown button may be pressed: "G7" is off from its run's launch to its end

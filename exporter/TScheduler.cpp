@@ -193,8 +193,9 @@ bool TScheduler::PassesStartTest(int Style, const Launcher& launcher, const TJob
 {
   const TStyleFields& fields = FForm.RunSettingsFor().Fields(Style);
   if (launcher.Kind == TLaunchKind::lkEarlyBooking) {
-    // Style 7's early-booking run takes the image folder as the settings file holds it now.
-    if (launcher.ReadsImageFolder)
+    // Style 7's early-booking ticks take the image folder as the settings file holds it now; its
+    // button re-reads nothing.
+    if (launcher.ReadsImageFolder && !fromButton)
       FForm.FormShow();
     if (fields.XMLPEB != 1 || !row.Values[fiPEBExportTime].isValid())
       return false;
@@ -270,6 +271,10 @@ void TScheduler::RunNow(const QString& Caption)
     for (const TRunNowButton& button : style.Buttons) {
       if (button.Caption != Caption)
         continue;
+      if (button.StartsPoolWorker != 0) {
+        FPool.DecThreadCount(button.StartsPoolWorker, true);
+        return;
+      }
       const Launcher* launcher = FindLauncher(style.Style, button.Variant);
       if (!launcher)
         return;

@@ -5,7 +5,9 @@
 // other style ends with status 2 and says which classes are built. With a time, the run's clock
 // stands still at it (and the templates take it as now). The server comes from the PG*
 // environment variables. Prints one line:
-//   pairs <found> created <written> wall <s> template <s> rss_kb <peak>
+//   pairs <found> created <written> wall <s> template <s> rss_kb <peak> [named <s>]
+// HB_IMAGE_FILES_PATH names the image folder (style 7), with http://localhost/images/ as its URL;
+// HB_NAMED_COMPONENTS (components separated by ",") adds the time of their statements alone.
 
 #include "data/SqlTemplates.h"
 #include "exporter/Clock.h"
@@ -103,13 +105,22 @@ int main(int argc, char** argv)
   settings.DBName = database;
   settings.WorkerClock =
       now.isValid() ? static_cast<const Clock*>(&fixed) : &SystemClock::Instance();
+  if (const QString images = qEnvironmentVariable("HB_IMAGE_FILES_PATH"); !images.isEmpty()) {
+    settings.XmlImageFilesPath = images + u'/';
+    settings.XmlImageFilesUrl = u"http://localhost/images/"_s;
+  }
+  const QStringList named =
+      qEnvironmentVariable("HB_NAMED_COMPONENTS").split(u',', Qt::SkipEmptyParts);
 
   const std::unique_ptr<TWorker> worker = entry->Factory(settings);
-  qint64 templateUs = 0;
+  qint64 templateUs = 0, namedUs = 0;
   if (auto* exportWorker = dynamic_cast<TExportWorker*>(worker.get()))
-    exportWorker->Observer = [&templateUs](const db::StatementEvent& e) {
-      if (!e.Before)
-        templateUs += e.DurationUs;
+    exportWorker->Observer = [&](const db::StatementEvent& e) {
+      if (e.Before)
+        return;
+      templateUs += e.DurationUs;
+      if (named.contains(e.Component))
+        namedUs += e.DurationUs;
     };
   const auto started = std::chrono::steady_clock::now();
   worker->Execute();
@@ -118,8 +129,11 @@ int main(int argc, char** argv)
   rusage usage;
   ::getrusage(RUSAGE_SELF, &usage);
   const auto* counted = dynamic_cast<const TXMLFileWorker*>(worker.get());
-  std::printf("pairs %d created %d wall %.3f template %.3f rss_kb %ld\n",
+  std::printf("pairs %d created %d wall %.3f template %.3f rss_kb %ld",
               counted ? counted->RowsFound() : 0, counted ? counted->RowsCreated() : 0, wall,
               templateUs / 1e6, usage.ru_maxrss);
+  if (!named.isEmpty())
+    std::printf(" named %.3f", namedUs / 1e6);
+  std::printf("\n");
   return 0;
 }

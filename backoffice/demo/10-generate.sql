@@ -31,7 +31,8 @@ language sql immutable as $$
                'hotelspo', 'spohoteldet', 'ohotelsalepricelog', 'cacheallothotel',
                'catxmlexpdetbatch',
                'catservice', 'catservicendx', 'catserviceext', 'catserviceextndx',
-               'catpackextser']
+               'catpackextser',
+               'facility', 'hotelfacility', 'holpackcat', 'grpagencydet']
 $$;
 
 -- md5 over every generated table, each table's rows in the order of their text.
@@ -492,6 +493,7 @@ begin
   -- The period styles' bookkeeping and requests (with p_Periods > 0).
   perform demo.GeneratePeriods(p_Seed, p_Periods, v_Base);
   perform demo.GenerateOnlyHotel(p_Seed);
+  perform demo.GenerateINVIA(p_Seed);
 
   -- Key sequences continue after the generated keys.
   perform setval(pg_get_serial_sequence('location', 'recid'), (select max(RecID) from Location));

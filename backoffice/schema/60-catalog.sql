@@ -166,3 +166,12 @@ create table GrpHolPackDet (
   HolPack varchar(10)
 );
 create index GrpHolPackDet_Key on GrpHolPackDet (GrpType, GrpCode);
+
+-- Package categories (CatalogPack.Category): the kind of holiday a package sells, with a name
+-- per language (NameID).
+create table HolPackCat (
+  Code   varchar(10) not null,
+  Name   varchar(100),
+  NameID integer
+);
+create index HolPackCat_Code on HolPackCat (Code);

@@ -35,7 +35,8 @@ create table CatPriceSPOVal (
   ChdGrp1Val numeric(18,2),
   ChdGrp2Val numeric(18,2),
   ChdGrp3Val numeric(18,2),
-  ChdGrp4Val numeric(18,2)
+  ChdGrp4Val numeric(18,2),
+  Board      varchar(10)              -- NULL or '' = every board
 );
 create index I1_CatPriceSPOVal on CatPriceSPOVal (SpoID, CheckIn1, CheckIn2);
 

@@ -73,3 +73,10 @@ create table CatPackB2C (
   Partner   varchar(10)
 );
 create index CatPackB2C_CatPackID on CatPackB2C (CatPackID);
+
+-- Agency groups: the agencies of each group (special offers may be limited to a group).
+create table GrpAgencyDet (
+  GrpCode varchar(10) not null,
+  Agency  varchar(10) not null
+);
+create index GrpAgencyDet_GrpCode on GrpAgencyDet (GrpCode);

@@ -248,6 +248,76 @@ TEST(XMLNodeTest, NodesOfAnotherDocumentAreAppendedAsDeepCopies)
   EXPECT_EQ(Children(root), u"accommodations"_s);
 }
 
+// Inserting before a child, as the first child and in a child's place: another document's node
+// goes in as a deep copy that outlives its source, a node of the same document moves; a node that
+// cannot go there, or a "child" of another parent, changes nothing.
+TEST(XMLNodeTest, InsertAndReplaceFollowTheAppendRule)
+{
+  enum Op { prepend, before, replace };
+  struct Case
+  {
+    const char* name;
+    Op op;
+    const char* node;      // "other": Presentations of a second document, else a path in the hotel
+    const char* child;     // the hotel's child by name ("" for prepend)
+    const char* children;  // the hotel's children afterwards
+    bool inserted;
+  };
+  const Case cases[] = {
+      {"replace by another document's node", replace, "other", "ReplaceStr", "Presentations Photos",
+       true},
+      {"prepend another document's node", prepend, "other", "", "Presentations ReplaceStr Photos",
+       true},
+      {"insert before, same document: moves", before, "Photos", "ReplaceStr", "Photos ReplaceStr",
+       true},
+      {"replace by a node of its own subtree", replace, "Photos/Photo", "Photos",
+       "ReplaceStr Photo", true},
+      {"replace by itself", replace, "Photos", "Photos", "ReplaceStr Photos", true},
+      {"replace by an ancestor", replace, "..", "Photos", "ReplaceStr Photos", false},
+      {"insert before a node that is no child", before, "other", "Photos/Photo",
+       "ReplaceStr Photos", false},
+      {"prepend the null node", prepend, "null", "", "ReplaceStr Photos", false},
+  };
+  for (const Case& c : cases) {
+    IXMLDocument price = Parse(
+        "<PriceLists><References><Hotels><Hotel Code=\"H1\"><ReplaceStr ReplaceStr=\"ReplaceStr\"/>"
+        "<Photos><Photo Photo=\"u/a_L.JPG\"/></Photos></Hotel></Hotels></References></PriceLists>");
+    const IXMLNode hotel =
+        price.DocumentElement().FindNode(u"References").FindNode(u"Hotels").FindNode(u"Hotel");
+    IXMLNode node;
+    {
+      IXMLDocument presentations =
+          Parse("<Presentations><![CDATA[Pool;Spa]]><Presentation ID=\"7\"/></Presentations>");
+      const QString path = QString::fromLatin1(c.node);
+      if (path == u"other"_s)
+        node = presentations.DocumentElement();
+      else if (path == u".."_s)
+        node = hotel.ParentNode();
+      else if (path != u"null"_s)
+        for (const QString& step : path.split(u'/'))
+          node = (node.IsNull() ? hotel : node).FindNode(step);
+      IXMLNode child;
+      for (const QString& step : QString::fromLatin1(c.child).split(u'/', Qt::SkipEmptyParts))
+        child = (child.IsNull() ? hotel : child).FindNode(step);
+      const IXMLNode result = c.op == prepend  ? hotel.PrependChild(node)
+                              : c.op == before ? hotel.InsertBefore(node, child)
+                                               : hotel.ReplaceChild(node, child);
+      EXPECT_EQ(result.IsNull(), !c.inserted) << c.name;
+      if (c.inserted) {
+        EXPECT_EQ(result.ParentNode(), hotel) << c.name;
+        EXPECT_EQ(result.OwnerDocument(), price) << c.name;
+      }
+      // The second document dies here; a copy must not.
+    }
+    EXPECT_EQ(Children(hotel), QString::fromLatin1(c.children)) << c.name;
+    if (std::string(c.name).ends_with("another document's node")) {
+      EXPECT_TRUE(price.SaveToBytes().contains(
+          "<Presentations><![CDATA[Pool;Spa]]><Presentation ID=\"7\"/></Presentations>"))
+          << c.name << price.SaveToBytes().toStdString();
+    }
+  }
+}
+
 TEST(XMLNodeTest, AStreamCleanedInAnyChunksEqualsTheWholeCleaned)
 {
   // Characters of 2, 3 and 4 bytes, forbidden ones (U+0001, U+FFFF), broken and cut sequences.

@@ -109,7 +109,8 @@ protected:
         "CatPackAgency, CatPackPlan, CatHotelChd, HolPackPlan, HolPackSer, GrpHolPackDet, PasEB, "
         "PasEBPer, PasEBHot, CatPriceSPO, CatPriceSPOVal, CatPriceSPOSer, CatHotelSpo, AirLine, "
         "Airport, Flight, FlightDay, CatXMLExp, CatXMLExpDet, CatXMLExpDetBatch, CatService, "
-        "CatServiceNdx, CatServiceExt, CatServiceExtNdx, CatPackExtSer restart identity; "
+        "CatServiceNdx, CatServiceExt, CatServiceExtNdx, CatPackExtSer, HolPackCat, HotelFacility, "
+        "Facility, HotelPres, HotelTextCat, GrpAgencyDet restart identity; "
         "update ParamPrice set PLAdlCap = null, PLChdCap = null; "
         "update ParamSystem set HbQM_XMLMaxAdl = null, HbQM_XMLMaxChd = null, "
         "HbQM_XMLMaxNight = null"));

@@ -86,6 +86,31 @@ protected:
   {
     return QDateTime(QDate(2030, 1, 15), QTime(h, m, s));
   }
+  // Style 7 active into the output folder (no normal run with period 0), early-booking time
+  // 23:00.
+  void ActivateStyle7(int timePeriod)
+  {
+    SetRow(7, {{fiActive, 1},
+               {fiTimePeriod, timePeriod},
+               {fiFilePath, FOut.Path()},
+               {fiPEBExportTime, QTime(23, 0)}});
+  }
+  // The settings file's [Invia Settings] as an operator edits it, the rest kept.
+  void EditInvia(const QString& path, const QString& url) const
+  {
+    QByteArray text = FHome.Read(u"HbDataProvider.INI"_s);
+    const qsizetype at = text.indexOf("[Invia Settings]");
+    if (at >= 0)
+      text.truncate(at);
+    FHome.Write(u"HbDataProvider.INI"_s, text +
+                                             "[Invia Settings]\nImageFilesPath=" + path.toUtf8() +
+                                             "\nImageFilesUrl=" + url.toUtf8() + "\n");
+  }
+  RunSettings LastStarted()
+  {
+    std::lock_guard<std::mutex> guard(FWorkers.Lock);
+    return FWorkers.Started.back();
+  }
 };
 
 TEST_F(TMainFormTest, NormalRunStartsAfterItsIntervalAndAgainOneIntervalAfterItsEnd)
@@ -532,4 +557,109 @@ TEST_F(TMainFormTest, DesktopStartAsksThePersonWhenTheFirstCheckFails)
   EXPECT_EQ(FLog.Count(u"Connection error for general."_s), 0);
   EXPECT_TRUE(FForm->EnableTry());
   EXPECT_FALSE(FForm->isLoad());
+}
+
+// The image folder and URL as an operator edits them in the settings file reach the next normal
+// run after one idle early-booking tick; a file that cannot be read keeps the values, logged once.
+TEST_F(TMainFormTest, EarlyBookingTicksOfStyle7ReadTheImageSettingsAgain)
+{
+  Start();
+  ActivateStyle7(5);
+  EditInvia(u"/srv/img"_s, u"http://a/img"_s);
+  EXPECT_EQ(FForm->XmlImageFilesUrl(), QString());
+  Advance(60000);  // 06:01: an idle early-booking tick
+  EXPECT_TRUE(StartedClasses().empty());
+  EXPECT_EQ(FForm->XmlImageFilesPath(), u"/srv/img/"_s);
+  EXPECT_EQ(FForm->XmlImageFilesUrl(), u"http://a/img/"_s);
+  EditInvia(u"/srv/images"_s, u"http://bb/img"_s);
+  Advance(60000);  // 06:02
+  Advance(3 * 60000);
+  ASSERT_EQ(StartedClasses(), std::vector<QString>{u"TPriceListXMLStyle7"_s});
+  EXPECT_EQ(LastStarted().XmlImageFilesPath, u"/srv/images/"_s);
+  EXPECT_EQ(LastStarted().XmlImageFilesUrl, u"http://bb/img/"_s);
+
+  ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(7); }));
+  FHome.Write(u"HbDataProvider.INI"_s, QByteArray("[Invia Settings]\nImageFilesUrl\n"));
+  Advance(3 * 60000);
+  EXPECT_EQ(FForm->XmlImageFilesPath(), u"/srv/images/"_s);
+  EXPECT_EQ(FForm->XmlImageFilesUrl(), u"http://bb/img/"_s);
+  EXPECT_EQ(FLog.Count(u"Cannot read settings file"_s), 1) << FLog.Text();
+}
+
+// "PEB INVIA" and the hidden "Normal INVIA" wait for every run of styles 1 to 7 and then start
+// their run at once; "PEB INVIA" reads the image settings no more than "Normal INVIA" does. The
+// hidden buttons are never shown.
+TEST_F(TMainFormTest, Style7ButtonsWaitForStyles1To7AndReadNoImageSettings)
+{
+  Start();
+  ActivateStyle7(0);
+  SetRow(3, {{fiActive, 1}, {fiTimePeriod, 5}, {fiFilePath, FOut.Path()}});
+  EditInvia(u"/srv/img"_s, u"http://a/img"_s);
+  EXPECT_TRUE(FForm->IsRunNowVisible(u"PEB INVIA"_s));
+  for (const QString& hidden : {u"Normal INVIA"_s, u"RUN !!"_s}) {
+    FForm->SetRunNowButtonVisible(7, true);
+    EXPECT_FALSE(FForm->IsRunNowVisible(hidden)) << hidden.toStdString();
+  }
+  FWorkers.Next = TestWorker::block;
+  Advance(5 * 60000);  // style 3's normal run starts; style 7's ticks read the settings
+  ASSERT_TRUE(FForm->IsRunning(3, TRunVariant::rvNormal));
+  EditInvia(u"/srv/other"_s, u"http://other/img"_s);
+  FWorkers.Next = TestWorker::endAtOnce;
+  for (const QString& button : {u"PEB INVIA"_s, u"Normal INVIA"_s})
+    FForm->RunNow(button);
+  EXPECT_EQ(StartedClasses(), std::vector<QString>{u"TPriceListXMLStyle3"_s});
+  ReleaseWorkers();
+  ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(3); }));
+
+  const struct
+  {
+    QString button;
+    QString started;
+  } cases[] = {{u"PEB INVIA"_s, u"TPriceListXMLStyleEB7"_s},
+               {u"Normal INVIA"_s, u"TPriceListXMLStyle7"_s}};
+  for (const auto& c : cases) {
+    FForm->RunNow(c.button);
+    ASSERT_EQ(StartedClasses().back(), c.started) << c.button.toStdString();
+    EXPECT_EQ(LastStarted().XmlImageFilesUrl, u"http://a/img/"_s) << c.button.toStdString();
+    EXPECT_EQ(FForm->XmlImageFilesPath(), u"/srv/img/"_s) << c.button.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !FForm->IsStyleRunning(7); }));
+  }
+  EXPECT_EQ(StartedClasses().size(), 3u);
+}
+
+// The hidden "RUN !!" does what a pool worker numbered 99 reporting its start does: the same log
+// lines, the same count, the same restart.
+TEST_F(TMainFormTest, RunButtonReportsPoolWorker99Started)
+{
+  struct Effect
+  {
+    std::vector<QString> lines;
+    qint32 count = 0;
+    bool restarting = false;
+    std::vector<int> exits;
+  };
+  const auto effect = [&](const std::function<void()>& act) {
+    Start();
+    const size_t before = FLog.Entries().size();
+    act();
+    Effect e;
+    const auto entries = FLog.Entries();
+    for (size_t i = before; i < entries.size(); ++i)
+      e.lines.push_back(entries[i].Message);
+    e.count = FForm->ThrCount();
+    e.restarting = FForm->IsRestarting();
+    e.exits = FExits;
+    FForm.reset();
+    FExits.clear();
+    return e;
+  };
+  const Effect pressed = effect([&] { FForm->RunNow(u"RUN !!"_s); });
+  const Effect reported = effect([&] { FForm->DecThreadCount(99, true); });
+  ASSERT_FALSE(reported.lines.empty());
+  EXPECT_TRUE(reported.lines[0].startsWith(u"Thread 99 is start at 15.01.2030 06:00."_s))
+      << reported.lines[0].toStdString();
+  EXPECT_EQ(pressed.lines, reported.lines);
+  EXPECT_EQ(pressed.count, reported.count);
+  EXPECT_EQ(pressed.restarting, reported.restarting);
+  EXPECT_EQ(pressed.exits, reported.exits);
 }

@@ -1,6 +1,7 @@
 -- The group price lists (one hotel, holiday package, market and operator): pg_temp.MerlinNewQry
--- lists the groups, pg_temp.MerlinQry prices one, each pricing step a function of its own that
--- the templates of other group styles call as well. The working tables (X1, GroupFlights,
+-- lists the groups, pg_temp.GroupPricing prices one (for MerlinX or, with INVIA's rules, for
+-- INVIA's pg_temp.INVIAQry), pg_temp.MerlinQry writes MerlinX's document; each pricing step is a
+-- function of its own. The working tables (X1, GroupFlights,
 -- GroupXXX, GroupEBTbl, ZZZ) are created once per session and live with it, so that the
 -- statements that read them keep their plans; their rows go at the end of each transaction, and
 -- a call finds them empty. Needs the Common and PriceListCommon session functions.
@@ -130,7 +131,8 @@ begin
     HKB_AdlPrice numeric(18,2), HKB_SupPer numeric(18,2), HKB_EBOpt smallint,
     HKB_Cur varchar(10), HKB_Amount numeric(18,2),
     SalePrice numeric(18,2), OldSalePrice numeric(18,2), PLDepFlight varchar(10),
-    HotSaleAdl numeric(18,2), HotSaleExtBed1 numeric(18,2), HotSaleExtBed2 numeric(18,2)
+    HotSaleAdl numeric(18,2), HotSaleExtBed1 numeric(18,2), HotSaleExtBed2 numeric(18,2),
+    TermType text
   ) on commit delete rows;
   create temp table if not exists pg_temp.GroupEBTbl (
     OwnerOperator varchar(10), OwnerMarket varchar(10), Operator varchar(10),
@@ -147,7 +149,8 @@ begin
     SpoPer numeric(18,2), SpoAdlVal numeric(18,2), SpoExtB1Val numeric(18,2),
     SpoExtB2Val numeric(18,2), SpoChdGrp1Val numeric(18,2), SpoChdGrp2Val numeric(18,2),
     SpoChdGrp3Val numeric(18,2), SpoChdGrp4Val numeric(18,2), SpoFlightTot numeric(18,2),
-    PasEBValidFlight smallint, EBFlightValid smallint, EBHotelValid smallint
+    PasEBValidFlight smallint, EBFlightValid smallint, EBHotelValid smallint,
+    Board varchar(10)
   ) on commit delete rows;
 end
 $$;
@@ -262,7 +265,11 @@ $$;
 -- Fills GroupXXX: each line of X1 with each occupancy of its room and accommodation, its
 -- kick-back rule, child rule and children's extras (dbo.HotChdCalc), label and prices, and the
 -- early-booking base (whole units) when the package allows early booking. Sale date p_Now.
-create or replace function pg_temp.MerlinOccupancies(p_Now timestamp) returns void
+-- p_TermMarket, when not NULL, names the market in whose language TermType holds the name of
+-- the package's category (HolPackCat); p_AdultAlways writes the adults into the label also when
+-- the occupancy has none.
+create or replace function pg_temp.MerlinOccupancies(p_Now timestamp, p_TermMarket text,
+                                                     p_AdultAlways boolean) returns void
 language plpgsql volatile as $$
 declare
   v_Today timestamp := dbo.DateOnly(p_Now);
@@ -280,14 +287,22 @@ begin
     PasEBValidFlight, PasEBValidHotel, EBFlightValid, EBHotelValid,
     HKB_Exists, HKB_PriceType, HKB_CalcType, HKB_AdlPrice, HKB_SupPer, HKB_EBOpt, HKB_Cur,
     HKB_Amount, SalePrice, OldSalePrice, PLDepFlight, HotSaleAdl, HotSaleExtBed1,
-    HotSaleExtBed2)
+    HotSaleExtBed2, TermType)
   with Lines as materialized (
-    -- The kick-back rule of each line and the hotel's country, once per line.
+    -- The kick-back rule of each line, the hotel's country and the category's name, once per
+    -- line.
     select x.*, c.HotelCountry, kb.RecID as KBID, kb.PriceType, kb.CalcType, kb.AdlPrice,
-           kb.SupPer, kb.EBOpt, kb.Cur as KBCur
+           kb.SupPer, kb.EBOpt, kb.Cur as KBCur, tt.TermType
     from pg_temp.X1 x
     join (select distinct l.HotLocation, dbo.GetCountry(l.HotLocation) as HotelCountry
           from pg_temp.X1 l) c on c.HotLocation is not distinct from x.HotLocation
+    left join (select d.Category,
+                      dbo.FindLocalName((select hc.NameID from HolPackCat hc
+                                         where hc.Code = d.Category
+                                         order by hc.NameID nulls last limit 1),
+                                        p_TermMarket) as TermType
+               from (select distinct l.Category from pg_temp.X1 l) d
+               where p_TermMarket is not null) tt on tt.Category = x.Category
     left join lateral (
       select f.RecID, f.PriceType, f.CalcType, f.AdlPrice, f.SupPer, f.EBOpt, f.Cur
       from HotelFeed f
@@ -371,7 +386,8 @@ begin
          q.SaleSPONo, q.HAPID, q.K1, q.K2, q.K3, q.K4, q.Cur, q.Operator, q.Market,
          q.PasEBValid, q.FlightClass, q.HotelChdRecNo, q.HAdult, q.HotCat, q.ChdCalcSale,
          q.HotelCountry, q.HotLocation, q.CatName,
-         case when q.HAdult > 0 then q.HAdult::text || ' ' || q.AdlCap else '' end
+         case when q.HAdult > 0 or p_AdultAlways then q.HAdult::text || ' ' || q.AdlCap
+              else '' end
          || pg_temp.GroupChdLabel(q.K1, q.ChdCap, q.ChdG1Age1, q.ChdG1Age2)
          || pg_temp.GroupChdLabel(q.K2, q.ChdCap, q.ChdG2Age1, q.ChdG2Age2)
          || pg_temp.GroupChdLabel(q.K3, q.ChdCap, q.ChdG3Age1, q.ChdG3Age2)
@@ -389,7 +405,8 @@ begin
          1, 1, 1, 1,
          case when q.KBID is null then 0 else 1 end, q.PriceType, q.CalcType, q.AdlPrice,
          q.SupPer, q.EBOpt, q.KBCur, 0,
-         c.Calc, c.Calc, q.PLDepFlight, q.HotSaleAdl, q.HotSaleExtBed1, q.HotSaleExtBed2
+         c.Calc, c.Calc, q.PLDepFlight, q.HotSaleAdl, q.HotSaleExtBed1, q.HotSaleExtBed2,
+         q.TermType
   from Priced q
   cross join lateral (
     select q.SalePrice + q.EB1 + q.EB2
@@ -406,9 +423,10 @@ $$;
 -- p_Today and not ended, and gives each row of GroupXXX its first period and, for a period that
 -- covers only the nights up to its end, the second one (p_LatestEB 1 prefers the latest rule and
 -- period). A period counts when its percentage is not 0 and the package allows early booking.
+-- p_ByBoard false leaves the periods' boards out of both the match and the order.
 create or replace function pg_temp.MerlinEarlyBooking(
   p_Hotel text, p_HolPack text, p_Market text, p_Operator text, p_LatestEB integer,
-  p_Today timestamp)
+  p_Today timestamp, p_ByBoard boolean)
 returns void
 language plpgsql volatile as $$
 begin
@@ -434,12 +452,13 @@ begin
       select e.*
       from pg_temp.GroupEBTbl e
       where (coalesce(e.Room, '') = '' or e.Room = y.Room)
-        and (coalesce(e.Board, '') = '' or e.Board = y.Board)
+        and (not p_ByBoard or coalesce(e.Board, '') = '' or e.Board = y.Board)
         and e.ResBegDate <= y.CheckIn and y.CheckIn <= e.ResEndDate
         and y.Night between coalesce(e.MinDay, 0) and coalesce(e.MaxDay, 999)
         and pg_temp.DayAllowed(e.DoW, y.CheckIn)
       order by e.EB_RecID * p_LatestEB desc, e.Hotel collate "C" desc nulls last,
-               e.Room collate "C" desc nulls last, e.Board collate "C" desc nulls last,
+               e.Room collate "C" desc nulls last,
+               case when p_ByBoard then e.Board end collate "C" desc nulls last,
                e.HolPack collate "C" desc nulls last, e.HolPackGrp collate "C" asc nulls first,
                e.CrtDate desc nulls last, e.PEB_RecID * p_LatestEB desc,
                e.SaleBegDate desc nulls last, e.ResBegDate desc nulls last, e.PEB_RecID
@@ -459,13 +478,14 @@ begin
       from pg_temp.GroupEBTbl e
       where e.PEB_RecID <> y.PEB_RecID and e.PEB_CinAccom = 1
         and (coalesce(e.Room, '') = '' or e.Room = y.Room)
-        and (coalesce(e.Board, '') = '' or e.Board = y.Board)
+        and (not p_ByBoard or coalesce(e.Board, '') = '' or e.Board = y.Board)
         and e.ResBegDate <= y.PEB_ResEndDate + interval '1 day'
         and y.PEB_ResEndDate + interval '1 day' <= e.ResEndDate
         and y.Night between coalesce(e.MinDay, 0) and coalesce(e.MaxDay, 999)
         and pg_temp.DayAllowed(e.DoW, y.CheckIn)
       order by e.EB_RecID * p_LatestEB desc, e.Hotel collate "C" desc nulls last,
-               e.Room collate "C" desc nulls last, e.Board collate "C" desc nulls last,
+               e.Room collate "C" desc nulls last,
+               case when p_ByBoard then e.Board end collate "C" desc nulls last,
                e.HolPack collate "C" desc nulls last, e.HolPackGrp collate "C" asc nulls first,
                e.CrtDate desc nulls last, e.PEB_RecID * p_LatestEB desc,
                e.SaleBegDate desc nulls last, e.ResBegDate desc nulls last, e.PEB_RecID
@@ -478,12 +498,40 @@ begin
 end
 $$;
 
+-- Whether a value of a special offer of the price lists in GroupXXX names a room (HasRoom), an
+-- accommodation (HasAccom): the offer keys hold the room and the accommodation only then.
+-- (plpgsql: GroupXXX does not exist yet when this script is installed.)
+create or replace function pg_temp.GroupOfferKeys(out HasRoom boolean, out HasAccom boolean)
+language plpgsql stable as $$
+begin
+  select exists (select 1 from CatPriceSPO s join CatPriceSPOVal v on v.SpoID = s.RecID
+                 where s.PriceListNo in (select x.PriceListNo from pg_temp.GroupXXX x)
+                   and coalesce(v.Room, '') <> ''),
+         exists (select 1 from CatPriceSPO s join CatPriceSPOVal v on v.SpoID = s.RecID
+                 where s.PriceListNo in (select x.PriceListNo from pg_temp.GroupXXX x)
+                   and coalesce(v.Accom, '') <> '')
+    into HasRoom, HasAccom;
+end
+$$;
+
+-- PayPasEB of the first step of package p_CatPackID's plan with service p_Service (1 = early
+-- booking is paid on it); 0 when there is none.
+create or replace function pg_temp.PlanPaysEB(p_CatPackID integer, p_Service text)
+returns smallint
+language sql stable as $$
+  select coalesce((select coalesce(pl.PayPasEB, 0) from CatPackPlan pl
+                   where pl.CatPackID = p_CatPackID and pl.Service = p_Service
+                   order by pl.StepNo nulls last limit 1), 0)::smallint
+$$;
+
 -- Applies the special offers of the packages to the rows of GroupXXX that have them: the package
--- offers once per key (ZZZ, dbo.PLSpoValsForFlight; a key names room and accommodation only when
--- some offer value does), the hotel offers per occupancy (dbo.PLSpoVals mode 2) when the hotel
--- has any; then the percentage, the amounts, the offer price and what early booking applies to.
--- Sale date p_Now.
-create or replace function pg_temp.MerlinOffers(p_Hotel text, p_Now timestamp) returns void
+-- offers once per key into ZZZ (a key names room and accommodation only when some offer value
+-- does; INVIA's by pg_temp.INVIAOfferKeys when p_Invia, else MerlinOfferKeys), then
+-- GroupApplyOffers (for INVIA by board, child amounts per child). Holiday package p_HolPack of
+-- hotel p_Hotel, sale date p_Now.
+create or replace function pg_temp.GroupOffers(p_Hotel text, p_HolPack text, p_Now timestamp,
+                                               p_Invia boolean)
+returns void
 language plpgsql volatile as $$
 declare
   v_HasRoom boolean;
@@ -492,35 +540,54 @@ begin
   if not exists (select 1 from pg_temp.GroupXXX where PLSpoExists = 1) then
     return;
   end if;
-  select exists (select 1 from CatPriceSPO s join CatPriceSPOVal v on v.SpoID = s.RecID
-                 where s.PriceListNo in (select x.PriceListNo from pg_temp.GroupXXX x)
-                   and coalesce(v.Room, '') <> ''),
-         exists (select 1 from CatPriceSPO s join CatPriceSPOVal v on v.SpoID = s.RecID
-                 where s.PriceListNo in (select x.PriceListNo from pg_temp.GroupXXX x)
-                   and coalesce(v.Accom, '') <> '')
-    into v_HasRoom, v_HasAccom;
+  select k.HasRoom, k.HasAccom into v_HasRoom, v_HasAccom from pg_temp.GroupOfferKeys() k;
+  if p_Invia then
+    perform pg_temp.INVIAOfferKeys(p_HolPack, p_Now, v_HasRoom, v_HasAccom);
+  else
+    perform pg_temp.MerlinOfferKeys(p_Now, v_HasRoom, v_HasAccom);
+  end if;
+  perform pg_temp.GroupApplyOffers(p_Hotel, p_Now, v_HasRoom, v_HasAccom, p_Invia, p_Invia);
+end
+$$;
 
+-- Fills ZZZ with MerlinX's package offer of each key of the rows of GroupXXX with special offers
+-- (dbo.PLSpoValsForFlight; the room and accommodation in the key when p_HasRoom, p_HasAccom).
+-- Sale date p_Now.
+create or replace function pg_temp.MerlinOfferKeys(p_Now timestamp, p_HasRoom boolean,
+                                                   p_HasAccom boolean)
+returns void
+language plpgsql volatile as $$
+begin
   insert into pg_temp.ZZZ
   select k.PriceListNo, k.CheckIn, k.Night, k.Hotel, k.Room, k.Accom, k.HotelCity, k.HotCat,
          k.PLDepFlight, coalesce(v.SpoPer, 0), coalesce(v.AdlVal, 0), coalesce(v.ExtB1Val, 0),
          coalesce(v.ExtB2Val, 0), coalesce(v.ChdGrp1Val, 0), coalesce(v.ChdGrp2Val, 0),
          coalesce(v.ChdGrp3Val, 0), coalesce(v.ChdGrp4Val, 0), coalesce(v.FlightTot, 0),
-         coalesce(v.PEBValidForFlight, 1),
-         coalesce((select coalesce(pl.PayPasEB, 0) from CatPackPlan pl
-                   where pl.CatPackID = k.PriceListNo and pl.Service = 'FLIGHT'
-                   order by pl.StepNo nulls last limit 1), 0),
-         coalesce((select coalesce(pl.PayPasEB, 0) from CatPackPlan pl
-                   where pl.CatPackID = k.PriceListNo and pl.Service = 'HOTEL'
-                   order by pl.StepNo nulls last limit 1), 0)
+         coalesce(v.PEBValidForFlight, 1), pg_temp.PlanPaysEB(k.PriceListNo, 'FLIGHT'),
+         pg_temp.PlanPaysEB(k.PriceListNo, 'HOTEL')
   from (select distinct x.PriceListNo, x.CheckIn, x.Night, x.Hotel,
-               case when v_HasRoom then x.Room else '' end as Room,
-               case when v_HasAccom then x.Accom else '' end as Accom,
+               case when p_HasRoom then x.Room else '' end as Room,
+               case when p_HasAccom then x.Accom else '' end as Accom,
                x.HotelCity, x.HotCat, x.PLDepFlight
         from pg_temp.GroupXXX x where x.PLSpoExists = 1) k
   left join lateral dbo.PLSpoValsForFlight(k.PriceListNo, p_Now, k.CheckIn, k.Night, k.Hotel,
                                            k.Room, k.Accom, '', k.HotelCity, k.HotCat, 0,
                                            k.PLDepFlight, '', '') v on true;
+end
+$$;
 
+-- Gives the rows of GroupXXX with special offers the package offer of their key in ZZZ (price
+-- list, hotel, check-in, nights, departure flight; the room when p_HasRoom, the accommodation
+-- when p_HasAccom, the board when p_ByBoard), adds the hotel offers per occupancy
+-- (dbo.PLSpoVals mode 2) when hotel p_Hotel has any, then applies the percentage, the amounts
+-- (a child group's amount once, or once per child when p_ChdByCount), the offer price and what
+-- early booking applies to. Sale date p_Now.
+create or replace function pg_temp.GroupApplyOffers(p_Hotel text, p_Now timestamp,
+                                                    p_HasRoom boolean, p_HasAccom boolean,
+                                                    p_ByBoard boolean, p_ChdByCount boolean)
+returns void
+language plpgsql volatile as $$
+begin
   -- The package offer of each row's key (a NULL departure flight matches none).
   update pg_temp.GroupXXX x
   set SpoPer = z.SpoPer, SpoAdlVal = z.SpoAdlVal, SpoExtB1Val = z.SpoExtB1Val,
@@ -538,8 +605,9 @@ begin
   from pg_temp.ZZZ z
   where x.PLSpoExists = 1 and z.PriceListNo = x.PriceListNo and z.Hotel = x.Hotel
     and z.CheckIn = x.CheckIn and z.Night = x.Night and z.PLDepFlight = x.PLDepFlight
-    and z.Room = case when v_HasRoom then x.Room else '' end
-    and z.Accom = case when v_HasAccom then x.Accom else '' end;
+    and z.Room = case when p_HasRoom then x.Room else '' end
+    and z.Accom = case when p_HasAccom then x.Accom else '' end
+    and (not p_ByBoard or z.Board = x.Board);
 
   -- The hotel offers computed for each occupancy.
   if exists (select 1 from CatHotelSpo h where h.Hotel = p_Hotel) then
@@ -599,13 +667,21 @@ begin
                          else SaleExtBed1 end,
       SaleExtBed2 = case when SaleExtBed2 <> 0 then SaleExtBed2 + coalesce(SpoExtB2Val, 0)
                          else SaleExtBed2 end,
-      SaleChdG1 = case when SaleChdG1 <> 0 then SaleChdG1 + coalesce(SpoChdGrp1Val, 0)
+      SaleChdG1 = case when SaleChdG1 <> 0
+                         then SaleChdG1 + coalesce(SpoChdGrp1Val, 0)
+                                        * case when p_ChdByCount then C1 else 1 end
                        else SaleChdG1 end,
-      SaleChdG2 = case when SaleChdG2 <> 0 then SaleChdG2 + coalesce(SpoChdGrp2Val, 0)
+      SaleChdG2 = case when SaleChdG2 <> 0
+                         then SaleChdG2 + coalesce(SpoChdGrp2Val, 0)
+                                        * case when p_ChdByCount then C2 else 1 end
                        else SaleChdG2 end,
-      SaleChdG3 = case when SaleChdG3 <> 0 then SaleChdG3 + coalesce(SpoChdGrp3Val, 0)
+      SaleChdG3 = case when SaleChdG3 <> 0
+                         then SaleChdG3 + coalesce(SpoChdGrp3Val, 0)
+                                        * case when p_ChdByCount then C3 else 1 end
                        else SaleChdG3 end,
-      SaleChdG4 = case when SaleChdG4 <> 0 then SaleChdG4 + coalesce(SpoChdGrp4Val, 0)
+      SaleChdG4 = case when SaleChdG4 <> 0
+                         then SaleChdG4 + coalesce(SpoChdGrp4Val, 0)
+                                        * case when p_ChdByCount then C4 else 1 end
                        else SaleChdG4 end
   where PLSpoExists = 1 and (SpoPer = 0 or SpoHotelTot <> 0);
 
@@ -641,7 +717,9 @@ $$;
 -- The hotel kick-back: dropped where an early-booking percentage applies and the rule excludes
 -- early booking; else its amount (the rule's adult price converted into the row's currency on
 -- p_Now; no rate gives no kick-back) comes off the price and off the early-booking base.
-create or replace function pg_temp.MerlinKickBack(p_Now timestamp) returns void
+-- p_ScaleAdl scales the adult price by the same ratio as the price (a price of 0 keeps it).
+create or replace function pg_temp.MerlinKickBack(p_Now timestamp, p_ScaleAdl boolean)
+returns void
 language plpgsql volatile as $$
 begin
   update pg_temp.GroupXXX set HKB_Exists = 0
@@ -650,6 +728,9 @@ begin
   update pg_temp.GroupXXX x
   set HKB_Amount = a.Amount,
       SalePrice = x.SalePrice - a.Amount,
+      SaleAdl = case when p_ScaleAdl and x.SalePrice <> 0
+                       then x.SaleAdl * (x.SalePrice - a.Amount) / x.SalePrice
+                     else x.SaleAdl end,
       EBAmount = case when x.EBAmount > 0 then trunc(x.EBAmount - a.Amount) else 0 end
   from (
     select y.UKey,
@@ -672,22 +753,46 @@ begin
 end
 $$;
 
--- The early-booking discount by nights: the nights up to PEB_ResEndDate at the first
--- percentage, the rest at the second, one division over the summed shares (so that an exact half
--- cent stays exact until the price is stored with two places); a stay of 0 nights keeps its
--- price.
-create or replace function pg_temp.MerlinDeduction() returns void
+-- The early-booking discount by nights: the nights up to p_EndDate at the first percentage
+-- p_Per, the rest at the second p_Per2, one division over the summed shares (so that an exact
+-- half cent stays exact until the price is stored with two places). REQUIRES: p_Night > 0.
+create or replace function pg_temp.EBDiscount(p_Amount integer, p_Per numeric, p_Per2 numeric,
+                                              p_CheckIn timestamp, p_Night integer,
+                                              p_EndDate timestamp)
+returns numeric
+language sql immutable as $$
+  select (p_Amount * p_Per * ((p_EndDate::date - p_CheckIn::date) + 1)
+          + p_Amount * p_Per2
+            * ((p_CheckIn + (p_Night - 1) * interval '1 day')::date - p_EndDate::date))
+         / (p_Night * 100)
+$$;
+
+-- The early-booking discount off the price of each row with a base and a percentage; a stay of
+-- no nights keeps its price. p_ScaleAdl scales the adult price by the same ratio as the price (a
+-- price of 0 keeps it).
+create or replace function pg_temp.MerlinDeduction(p_ScaleAdl boolean) returns void
 language plpgsql volatile as $$
 begin
   update pg_temp.GroupXXX
-  set SalePrice = SalePrice
-                  - (EBAmount * PasEBPer * ((PEB_ResEndDate::date - CheckIn::date) + 1)
-                     + EBAmount * PasEBPer2
-                       * ((CheckIn + (Night - 1) * interval '1 day')::date
-                          - PEB_ResEndDate::date))
-                    / (Night * 100)
-  where EBAmount > 0 and PasEBPer <> 0 and Night <> 0;
+  set SalePrice = SalePrice - pg_temp.EBDiscount(EBAmount, PasEBPer, PasEBPer2, CheckIn, Night,
+                                                 PEB_ResEndDate),
+      SaleAdl = case when p_ScaleAdl and SalePrice <> 0 then
+                  SaleAdl * (SalePrice - pg_temp.EBDiscount(EBAmount, PasEBPer, PasEBPer2,
+                                                            CheckIn, Night, PEB_ResEndDate))
+                  / SalePrice
+                else SaleAdl end
+  where EBAmount > 0 and PasEBPer <> 0 and Night > 0;
 end
+$$;
+
+-- The places p_IDs of the reference lists (Countries, Cities), each once: RecID, the name in the
+-- fixed language "RU" (NULL without one), the name and the code.
+create or replace function pg_temp.RefPlaces(p_IDs integer[])
+returns table (RecID integer, LocalName text, Name text, Code text)
+language sql stable as $$
+  select l.RecID, dbo.FindLocalName(l.NameID, 'RU'), l.Name, l.Code
+  from Location l
+  where l.RecID = any (p_IDs)
 $$;
 
 -- The document of the rows of GroupXXX: References (the cities and countries of the package of
@@ -695,8 +800,11 @@ $$;
 -- rooms, accommodations, boards; each list ordered by its attributes, an empty one left out),
 -- then the price tree PriceList / Hotel / Room / Date / Price, a level's element starting where a
 -- value of it or of a level above changes from the previous row in price order. Free of the
--- characters that XML 1.0 forbids.
-create or replace function pg_temp.MerlinDocument(p_Hotel text) returns text
+-- characters that XML 1.0 forbids. p_HotelContent (NULL for none) goes into each Hotel
+-- reference; p_WithSaleAdl writes each price's adult price. A Date's TermType is left out where
+-- it is NULL.
+create or replace function pg_temp.MerlinDocument(p_Hotel text, p_HotelContent xml,
+                                                  p_WithSaleAdl boolean) returns text
 language plpgsql volatile as $$
 declare
   v_DepCity integer;
@@ -719,10 +827,8 @@ begin
                                      l.Name as "LatinName", l.Code as "Code"))
                      order by l.RecID, l.LocalName collate "C" nulls first,
                               l.Name collate "C" nulls first, l.Code collate "C" nulls first))
-     from (select l.RecID, dbo.FindLocalName(l.NameID, 'RU') as LocalName, l.Name, l.Code
-           from Location l
-           where l.RecID in (v_HotelCountry, dbo.GetCountry(v_DepCity),
-                             dbo.GetCountry(v_ArrCity))) l
+     from pg_temp.RefPlaces(array[v_HotelCountry, dbo.GetCountry(v_DepCity),
+                                  dbo.GetCountry(v_ArrCity)]) l
      having count(*) > 0),
     (select xmlelement(name "Cities",
               xmlagg(xmlelement(name "City",
@@ -730,8 +836,7 @@ begin
                                      l.Name as "LatinName", l.Code as "Code"))
                      order by l.RecID, l.LocalName collate "C" nulls first,
                               l.Name collate "C" nulls first, l.Code collate "C" nulls first))
-     from (select l.RecID, dbo.FindLocalName(l.NameID, 'RU') as LocalName, l.Name, l.Code
-           from Location l where l.RecID in (v_HotelCity, v_DepCity, v_ArrCity)) l
+     from pg_temp.RefPlaces(array[v_HotelCity, v_DepCity, v_ArrCity]) l
      having count(*) > 0),
     (select xmlelement(name "Categories",
               xmlagg(xmlelement(name "Category",
@@ -744,7 +849,8 @@ begin
               xmlagg(xmlelement(name "Hotel",
                        xmlattributes(h.Hotel as "Hotel", h.LocalName as "Name",
                                      h.LatinName as "LatinName", h.Country as "Country",
-                                     h.City as "City", h.Category as "Category"))
+                                     h.City as "City", h.Category as "Category"),
+                       p_HotelContent)
                      order by h.Hotel collate "C" nulls first, h.LocalName collate "C" nulls first,
                               h.LatinName collate "C" nulls first, h.Country nulls first,
                               h.City nulls first, h.Category collate "C" nulls first))
@@ -866,7 +972,7 @@ begin
            row(x.Room, x.Accom, x.Board, x.PriceAID, x.C1A1, x.C1A2, x.C2A1, x.C2A2, x.C3A1,
                x.C3A2, x.C4A1, x.C4A2) as RoomKey,
            row(x.PriceListNo, x.FlightClass, x.Cur, x.SaleSPONo, x.PRecNo, x.CheckIn,
-               x.Night) as DateKey,
+               x.Night, x.TermType) as DateKey,
            row_number() over (order by x.Market collate "C" nulls first,
                                        x.Operator collate "C" nulls first,
                                        x.Hotel collate "C" nulls first,
@@ -918,7 +1024,7 @@ begin
                   xmlattributes(t.PriceListNo as "PriceListNo", t.FlightClass as "FlightClass",
                                 t.Cur as "Cur", t.SaleSPONo as "SaleSpoNo",
                                 t.PRecNo as "PRecNo", t.CheckIn as "CheckIn",
-                                t.Night as "Night")))
+                                t.Night as "Night", t.TermType as "TermType")))
               else '' end
            || xmlelement(name "Price",
                 xmlattributes(t.UKey as "UKey", t.HAPID as "PriceRecID",
@@ -927,6 +1033,7 @@ begin
                               t.AdlPrice as "AdlPrice", t.EBed1 as "EBed1", t.EBed2 as "EBed2",
                               t.SaleChdG1 as "SaleChdG1", t.SaleChdG2 as "SaleChdG2",
                               t.SaleChdG3 as "SaleChdG3", t.SaleChdG4 as "SaleChdG4",
+                              case when p_WithSaleAdl then t.SaleAdl end as "SaleAdl",
                               t.SalePrice as "SalePrice", t.OldSalePrice as "OldSalePrice",
                               t.PasEBPer as "PasEBPer"))::text
            || case when t.EndLevel <= 4 then '</Date>' else '' end
@@ -941,6 +1048,37 @@ begin
                          || coalesce('<References>' || v_Refs::text || '</References>',
                                      '<References/>')
                          || coalesce(v_Body, '') || '</PriceLists>');
+end
+$$;
+
+-- Prices the group (hotel p_Hotel, holiday package p_HolPack, market p_Market, operator
+-- p_Operator) over the catalogue packages p_Packs into the working tables, step by step, and
+-- returns hasEB (1 when a price carries an early-booking percentage), or NULL when the group has
+-- no price line. p_LatestEB 1 prefers the latest early-booking rule and period. p_Invia chooses
+-- INVIA's rules (INVIAQry's session script): the package category's name as TermType, the
+-- adults always in the label, early-booking periods without their boards, the package offers
+-- looked up by INVIAOfferKeys, the adult price scaled with the kick-back and the discount.
+create or replace function pg_temp.GroupPricing(
+  p_Hotel text, p_HolPack text, p_Market text, p_Operator text, p_Packs integer[],
+  p_LatestEB integer, p_Invia boolean)
+returns smallint
+language plpgsql volatile as $$
+declare
+  v_Now timestamp := pg_temp.HbNow();
+  v_Today timestamp := dbo.DateOnly(pg_temp.HbNow());
+begin
+  perform pg_temp.MerlinTables();
+  if pg_temp.MerlinPriceRows(p_Hotel, p_Packs, v_Today) = 0 then
+    return null;
+  end if;
+  perform pg_temp.MerlinFlights(p_Market, v_Today);
+  perform pg_temp.MerlinOccupancies(v_Now, case when p_Invia then p_Market end, p_Invia);
+  perform pg_temp.MerlinEarlyBooking(p_Hotel, p_HolPack, p_Market, p_Operator, p_LatestEB,
+                                     v_Today, not p_Invia);
+  perform pg_temp.GroupOffers(p_Hotel, p_HolPack, v_Now, p_Invia);
+  perform pg_temp.MerlinKickBack(v_Now, p_Invia);
+  perform pg_temp.MerlinDeduction(p_Invia);
+  return case when exists (select 1 from pg_temp.GroupXXX where PasEBPer > 0) then 1 else 0 end;
 end
 $$;
 
@@ -961,25 +1099,13 @@ set jit = off
 set work_mem = '64MB'
 as $$
 declare
-  v_Now timestamp := pg_temp.HbNow();
-  v_Today timestamp := dbo.DateOnly(pg_temp.HbNow());
-  v_hasEB smallint := 0;
+  v_hasEB smallint := pg_temp.GroupPricing(p_Hotel, p_HolPack, p_Market, p_Operator, p_Packs,
+                                           coalesce(p_LatestEB, 0), false);
 begin
-  perform pg_temp.MerlinTables();
-  if pg_temp.MerlinPriceRows(p_Hotel, p_Packs, v_Today) = 0 then
-    return query select null::text, v_hasEB, 0::smallint;
+  if v_hasEB is null then
+    return query select null::text, 0::smallint, 0::smallint;
     return;
   end if;
-  perform pg_temp.MerlinFlights(p_Market, v_Today);
-  perform pg_temp.MerlinOccupancies(v_Now);
-  perform pg_temp.MerlinEarlyBooking(p_Hotel, p_HolPack, p_Market, p_Operator,
-                                     coalesce(p_LatestEB, 0), v_Today);
-  perform pg_temp.MerlinOffers(p_Hotel, v_Now);
-  perform pg_temp.MerlinKickBack(v_Now);
-  perform pg_temp.MerlinDeduction();
-  if exists (select 1 from pg_temp.GroupXXX where PasEBPer > 0) then
-    v_hasEB := 1;
-  end if;
-  return query select pg_temp.MerlinDocument(p_Hotel), v_hasEB, 1::smallint;
+  return query select pg_temp.MerlinDocument(p_Hotel, null, false), v_hasEB, 1::smallint;
 end
 $$;

@@ -730,4 +730,61 @@ begin
         SalePrice = case when EBAmount > 0 then SalePrice - EBAmount * PasEBPer / 100
                          else SalePrice end$q$, v_T);
 end
+
+-- The package offer of each key in p_Keys, a JSON array of key rows (KeyID, PriceListNo,
+-- CheckIn, Night, Hotel, Room, Accom, Board, HotelCity, HotCat, PLDepFlight; Room and Accom ''
+-- where the offers name none): the first value by the offer's ranking among the offers of
+-- holiday package p_HolPack for the key's price list or for all its packages (PriceListNo 0),
+-- on sale on p_Now, for the check-in and its week day, through no agency or agency group, whose
+-- values fit the check-in, stay, room and accommodation (empty fits all) and, when p_ByBoard,
+-- the board, and whose hotel and flight conditions are absent or hold. A key without an offer
+-- has no row.
+create or replace function pg_temp.PackageOffers(p_HolPack text, p_Now timestamp,
+                                                 p_ByBoard boolean, p_Keys jsonb)
+returns table (KeyID bigint, SpoPer numeric, AdlVal numeric, ExtB1Val numeric,
+               ExtB2Val numeric, ChdGrp1Val numeric, ChdGrp2Val numeric, ChdGrp3Val numeric,
+               ChdGrp4Val numeric, PasEBValid smallint)
+language sql stable as $$
+  with Keys as materialized (
+    select * from jsonb_to_recordset(p_Keys)
+      as k (KeyID bigint, PriceListNo integer, CheckIn timestamp, Night integer, Hotel text,
+            Room text, Accom text, Board text, HotelCity integer, HotCat text, PLDepFlight text)
+  ),
+  Offers as materialized (
+    -- The offer values that can apply to each price list and check-in of the keys.
+    select d.PriceListNo, d.CheckIn, s.RecID as SpoID, s.RegDate, s.Agency, s.AgencyGrp,
+           s.SaleResource, s.PasEBValid, v.RecID as ValID, v.Room, v.Accom, v.Board,
+           v.MinNight, v.MaxNight, v.SpoPer, v.AdlVal, v.ExtB1Val, v.ExtB2Val, v.ChdGrp1Val,
+           v.ChdGrp2Val, v.ChdGrp3Val, v.ChdGrp4Val
+    from (select distinct k.PriceListNo, k.CheckIn from Keys k) d
+    join CatPriceSPO s
+      on s.HolPack = p_HolPack and (s.PriceListNo = d.PriceListNo or s.PriceListNo = 0)
+     and s.ResBegDate <= d.CheckIn and d.CheckIn <= s.ResEndDate
+    join CatPriceSPOVal v
+      on v.SpoID = s.RecID and v.CheckIn1 <= d.CheckIn and d.CheckIn <= v.CheckIn2
+    where s.SaleBegDate <= p_Now and p_Now <= s.SaleEndDate
+      and pg_temp.DayAllowed(s.ValDays, d.CheckIn)
+      and coalesce(s.Agency, '') = '' and coalesce(s.AgencyGrp, '') = ''
+  )
+  select distinct on (k.KeyID) k.KeyID, o.SpoPer, o.AdlVal, o.ExtB1Val, o.ExtB2Val,
+         o.ChdGrp1Val, o.ChdGrp2Val, o.ChdGrp3Val, o.ChdGrp4Val, o.PasEBValid
+  from Keys k
+  join Offers o
+    on o.PriceListNo = k.PriceListNo and o.CheckIn = k.CheckIn
+   and k.Night between coalesce(o.MinNight, 0) and coalesce(o.MaxNight, 999)
+   and (coalesce(o.Room, '') = '' or o.Room = k.Room)
+   and (coalesce(o.Accom, '') = '' or o.Accom = k.Accom)
+   and (not p_ByBoard or coalesce(o.Board, '') = '' or o.Board = k.Board)
+  left join CatPriceSPOSer hc on hc.SpoID = o.SpoID and hc.SpoValID = o.ValID and hc.ST = 0
+  left join CatPriceSPOSer fc on fc.SpoID = o.SpoID and fc.SpoValID = o.ValID and fc.ST = 1
+  where (hc.SpoID is null
+         or ((coalesce(hc.Service, '') = '' or hc.Service = k.Hotel)
+             and (hc.HotLocation is null or hc.HotLocation = k.HotelCity)
+             and (coalesce(hc.HotCat, '') = '' or hc.HotCat = k.HotCat)))
+    and (fc.SpoID is null or coalesce(fc.Service, '') = '' or fc.Service = k.PLDepFlight)
+  order by k.KeyID, o.RegDate desc nulls last, o.Agency collate "C" desc nulls last,
+           o.AgencyGrp collate "C" desc nulls last, o.SaleResource collate "C" desc nulls last,
+           o.Room collate "C" desc nulls last, o.Accom collate "C" desc nulls last,
+           hc.Service collate "C" desc nulls last, hc.HotCat collate "C" desc nulls last,
+           hc.HotLocation desc nulls last, fc.Service collate "C" desc nulls last, o.ValID desc
 $$;

@@ -228,56 +228,17 @@ begin
 
     insert into pg_temp.YYY
     with Keys as materialized (
-      select row_number() over () as KeyID, k.*
+      select row_number() over () as KeyID, p_CatPackId as PriceListNo, p_Hotel as Hotel, k.*
       from (select distinct c.CheckIn, c.Night,
                    case when HasRoom then c.Room else '' end as Room,
                    case when HasAccom then c.Accom else '' end as Accom,
                    c.HotLocation as HotelCity, c.HotCat, c.PLDepFlight
             from pg_temp.CandTbl c where c.PLDepFlight is not null) k
     ),
-    Offers as materialized (
-      -- The offer values that can apply on each check-in date of the keys: offers of the
-      -- holiday package for this package or all its packages, on sale now, for the check-in and
-      -- its week day, through no agency.
-      select d.CheckIn, s.RecID as SpoID, s.RegDate, s.Agency, s.AgencyGrp, s.SaleResource,
-             s.PasEBValid, v.RecID as ValID, v.Room, v.Accom, v.MinNight, v.MaxNight, v.SpoPer,
-             v.AdlVal, v.ExtB1Val, v.ExtB2Val, v.ChdGrp1Val, v.ChdGrp2Val, v.ChdGrp3Val,
-             v.ChdGrp4Val
-      from (select distinct k.CheckIn from Keys k) d
-      join CatPriceSPO s
-        on s.HolPack = p_HolPack and (s.PriceListNo = p_CatPackId or s.PriceListNo = 0)
-       and s.ResBegDate <= d.CheckIn and d.CheckIn <= s.ResEndDate
-      join CatPriceSPOVal v
-        on v.SpoID = s.RecID and v.CheckIn1 <= d.CheckIn and d.CheckIn <= v.CheckIn2
-      where s.SaleBegDate <= p_Now and p_Now <= s.SaleEndDate
-        and pg_temp.DayAllowed(s.ValDays, d.CheckIn)
-        and coalesce(s.Agency, '') = '' and coalesce(s.AgencyGrp, '') = ''
-    ),
     Best as (
-      -- Per key the first value by the offer's ranking whose stay, room and accommodation fit
-      -- and whose hotel and flight conditions are absent or hold.
-      select distinct on (k.KeyID) k.KeyID, o.SpoPer, o.AdlVal, o.ExtB1Val, o.ExtB2Val,
-             o.ChdGrp1Val, o.ChdGrp2Val, o.ChdGrp3Val, o.ChdGrp4Val, o.PasEBValid
-      from Keys k
-      join Offers o
-        on o.CheckIn = k.CheckIn
-       and k.Night between coalesce(o.MinNight, 0) and coalesce(o.MaxNight, 999)
-       and (coalesce(o.Room, '') = '' or o.Room = k.Room)
-       and (coalesce(o.Accom, '') = '' or o.Accom = k.Accom)
-      left join CatPriceSPOSer hc on hc.SpoID = o.SpoID and hc.SpoValID = o.ValID and hc.ST = 0
-      left join CatPriceSPOSer fc on fc.SpoID = o.SpoID and fc.SpoValID = o.ValID and fc.ST = 1
-      where (hc.SpoID is null
-             or ((coalesce(hc.Service, '') = '' or hc.Service = p_Hotel)
-                 and (hc.HotLocation is null or hc.HotLocation = k.HotelCity)
-                 and (coalesce(hc.HotCat, '') = '' or hc.HotCat = k.HotCat)))
-        and (fc.SpoID is null or coalesce(fc.Service, '') = '' or fc.Service = k.PLDepFlight)
-      order by k.KeyID, o.RegDate desc nulls last, o.Agency collate "C" desc nulls last,
-               o.AgencyGrp collate "C" desc nulls last,
-               o.SaleResource collate "C" desc nulls last,
-               o.Room collate "C" desc nulls last, o.Accom collate "C" desc nulls last,
-               hc.Service collate "C" desc nulls last, hc.HotCat collate "C" desc nulls last,
-               hc.HotLocation desc nulls last, fc.Service collate "C" desc nulls last,
-               o.ValID desc
+      -- Per key the first value by the offer's ranking (the board does not count).
+      select b.* from pg_temp.PackageOffers(p_HolPack, p_Now, false,
+                                            (select jsonb_agg(k) from Keys k)) b
     )
     select k.CheckIn, k.Night, k.Room, k.Accom, k.HotelCity, k.HotCat, k.PLDepFlight,
            coalesce(b.SpoPer, 0), coalesce(b.AdlVal, 0), coalesce(b.ExtB1Val, 0),

@@ -220,3 +220,18 @@ int main(int argc, char** argv)
   UseEmbeddedSessionScripts();
   return RUN_ALL_TESTS();
 }
+
+// Style 7's hidden buttons are built with the others but never shown, not even once its row is
+// active and "PEB INVIA" shows.
+TEST_F(TMainFormWindowTest, HiddenStyle7ButtonsAreBuiltButNeverShown)
+{
+  Start(false);
+  ASSERT_TRUE(FForm->DM->PostJobRow(7, {{fiActive, 1}, {fiFilePath, FOut.Path()}}));
+  FForm->SetRunNowButtonVisible(7, true);
+  EXPECT_TRUE(FWindow->RunNowButton(u"PEB INVIA"_s)->isVisibleTo(FWindow.get()));
+  for (const QString& caption : {u"Normal INVIA"_s, u"RUN !!"_s}) {
+    ASSERT_NE(FWindow->RunNowButton(caption), nullptr) << caption.toStdString();
+    EXPECT_FALSE(FWindow->RunNowButton(caption)->isVisibleTo(FWindow.get()))
+        << caption.toStdString();
+  }
+}
