@@ -730,6 +730,7 @@ begin
         SalePrice = case when EBAmount > 0 then SalePrice - EBAmount * PasEBPer / 100
                          else SalePrice end$q$, v_T);
 end
+$$;
 
 -- The package offer of each key in p_Keys, a JSON array of key rows (KeyID, PriceListNo,
 -- CheckIn, Night, Hotel, Room, Accom, Board, HotelCity, HotCat, PLDepFlight; Room and Accom ''
