@@ -34,12 +34,26 @@ std::vector<std::pair<QString, QString>> GroupMacros(const RunSettings& s)
   return {{u"B2B"_s, b2b}, {u"B2C"_s, b2c}, {u"Market"_s, market}, {u"MerlinMacro"_s, filter}};
 }
 
+std::vector<std::pair<QString, QString>> PeriodMacros(const RunSettings& s, bool pool)
+{
+  const bool onlyHotel = s.HotelOnly || (pool && s.PoolHotelOnly);
+  const bool hbSearchPub = !pool && s.Style == 6 && !s.EarlyBooking && s.XMLHbS == 1;
+  std::vector<std::pair<QString, QString>> macros = SearchMacros(s, SearchVariant::PriceList);
+  for (auto& [name, text] : macros)
+    if (name == u"OnlyHotel"_s)
+      text = onlyHotel ? u"coalesce(P.PackType, 'H') = 'H' and "_s : QString();
+  macros.emplace_back(u"HbSearchPub"_s, hbSearchPub ? u"HbSearchPub=1 and "_s : QString());
+  return macros;
+}
+
 }  // namespace
 
 std::vector<std::pair<QString, QString>> SearchMacros(const RunSettings& s, SearchVariant variant)
 {
   if (variant == SearchVariant::Group)
     return GroupMacros(s);
+  if (variant == SearchVariant::Period || variant == SearchVariant::PeriodPool)
+    return PeriodMacros(s, variant == SearchVariant::PeriodPool);
   return {
       {u"B2B"_s,
        s.Fields.XMLB2B == 1 ? u"WebPub='Y' and pg_temp.HbNow() >= WebPubDate and "_s : QString()},

@@ -19,6 +19,13 @@ enum class SearchVariant {
   // MerlinNewQry: B2B, B2C, Market (conditions on the package P); and MerlinMacro, the price
   // list's filter of its catalogue packages CP (" and " followed by the conditions, or empty).
   Group,
+  // The period searches (SearchHotelExQry / SearchHotelExEBQry): B2B, B2C, Market as PriceList;
+  // OnlyHotel for the HotelOnly clients; HbSearchPub in style 6's normal run when its HbS flag
+  // is set.
+  Period,
+  // The style-5 pool's search: as Period, OnlyHotel also for the PoolHotelOnly clients, and no
+  // HbSearchPub.
+  PeriodPool,
 };
 
 // (name, text) of every macro of the variant. Pure; any thread.
