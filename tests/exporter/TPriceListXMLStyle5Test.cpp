@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PoolNumbering{"Style5WithEmptyThreadCount", 5, QVariant(), 1, {0}},
                       PoolNumbering{"Style5OfThree", 5, 3, 3, {1, 2, 3}},
                       PoolNumbering{"Style10OfOne", 10, 1, 1, {1}}),
-    [](const ::testing::TestParamInfo<PoolNumbering>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PoolNumbering>& param) { return param.param.name; });
 
 TEST_F(Style5PoolTest, APoolOfStyle10StillRunningHoldsTheLaunchBack)
 {
