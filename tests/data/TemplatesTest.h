@@ -108,7 +108,7 @@ protected:
         "HotelFeed, HotelNetPrice, HotelSeason, Hotel, CatalogPack, CatPriceA, CatPriceP, "
         "CatPackAgency, CatPackPlan, CatHotelChd, HolPackPlan, HolPackSer, GrpHolPackDet, PasEB, "
         "PasEBPer, PasEBHot, CatPriceSPO, CatPriceSPOVal, CatPriceSPOSer, CatHotelSpo, AirLine, "
-        "Airport, Flight, FlightDay, CatXMLExp, CatXMLExpDet restart identity; "
+        "Airport, Flight, FlightDay, CatXMLExp, CatXMLExpDet, CatXMLExpDetBatch restart identity; "
         "update ParamPrice set PLAdlCap = null, PLChdCap = null; "
         "update ParamSystem set HbQM_XMLMaxAdl = null, HbQM_XMLMaxChd = null, "
         "HbQM_XMLMaxNight = null"));

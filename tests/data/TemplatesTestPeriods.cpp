@@ -1,0 +1,408 @@
+// The period templates: the bookkeeping of exported check-in periods (UpdCatXMLExpEx,
+// UpdCatXMLExpDet), the period search (SearchHotelExQry), the early-booking period search
+// (SearchHotelExEBQry), the reconfiguration (ReConfigureDetQry) and the batch (BatchForSPOQry).
+
+#include "db/EDatabaseError.h"
+#include "tests/data/TemplatesTest.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The macros a worker builds.
+struct Macros
+{
+  QString B2B = {};
+  QString B2C = {};
+  QString HbSearchPub = {};
+  QString OnlyHotel = {};
+  QString Market = {};
+};
+
+// One exported period as a worker books it.
+struct Period
+{
+  QString Hotel = u"ANT01"_s;
+  int CatPackID = 4711;
+  QDate MinCheckIn{2024, 6, 1};
+  QDate MaxCheckIn{2024, 6, 20};
+  int StyleNo = 5;
+  int WithEB = 0;
+  QString FileName = u"/out/4711_S5_ANT01_20240601_20240620_20240515_101530.XML"_s;
+  QString URL = u"http://h/x/4711_S5_ANT01_20240601_20240620_20240515_101530.XML"_s;
+  QDateTime ExpDate{QDate(2024, 5, 15), QTime(10, 15, 0)};
+};
+
+}  // namespace
+
+class PeriodsTest : public TemplateTest<PeriodsTest>
+{
+public:
+  static constexpr const char* kClock = "2024-05-15 10:15:30";
+  static constexpr const char* kFixtures = "periods";
+
+protected:
+  void SetUp() override
+  {
+    TemplateTest::SetUp();
+    Reload({u"base.sql"_s});
+  }
+
+  // A master row of a pair and style (exported at 2024-05-01 08:00 unless waiting).
+  void Master(const QString& hotel, int styleNo, bool waiting = false,
+              const QString& fileName = u"/out/master.XML"_s)
+  {
+    db::Statement s(FConnection,
+                    uR"(
+      insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate,
+                             FileName, BegDate, EndDate)
+      select 4711, :Hotel, 'HP1', 'DE', 'OP1', :StyleNo,
+             case when :Waiting then null else timestamp '2024-05-01 08:00:00' end, :FileName,
+             w.MinCheckIn, w.MaxCheckIn
+      from (select min(pp.CheckIn) as MinCheckIn, max(pp.CheckIn) as MaxCheckIn
+            from CatPriceA pa join CatPriceP pp on pp.CatPackID = pa.CatPackID
+                                               and pp.PriceAID = pa.RecNo
+            where pa.CatPackID = 4711 and pa.Hotel = :Hotel) w)"_s);
+    s.ParamByName(u"Hotel").SetString(hotel);
+    s.ParamByName(u"StyleNo").SetSmallInt(static_cast<qint16>(styleNo));
+    s.ParamByName(u"Waiting").SetBoolean(waiting);
+    s.ParamByName(u"FileName").SetString(fileName);
+    s.Execute();
+  }
+
+  void BookEx(const Period& p)
+  {
+    db::Statement s(FConnection, SqlTemplate(u"UpdCatXMLExpEx"_s), u"UpdCatXMLExpEx"_s);
+    s.ParamByName(u"CatPackID").SetInteger(p.CatPackID);
+    s.ParamByName(u"Hotel").SetString(p.Hotel);
+    s.ParamByName(u"WithEB").SetSmallInt(static_cast<qint16>(p.WithEB));
+    s.ParamByName(u"StyleNo").SetSmallInt(static_cast<qint16>(p.StyleNo));
+    s.Execute();
+  }
+
+  void BookDet(const Period& p)
+  {
+    db::Statement s(FConnection, SqlTemplate(u"UpdCatXMLExpDet"_s), u"UpdCatXMLExpDet"_s);
+    s.ParamByName(u"CatPackID").SetInteger(p.CatPackID);
+    s.ParamByName(u"Hotel").SetString(p.Hotel);
+    s.ParamByName(u"MinCheckIn").SetDate(p.MinCheckIn);
+    s.ParamByName(u"MaxCheckIn").SetDate(p.MaxCheckIn);
+    s.ParamByName(u"StyleNo").SetSmallInt(static_cast<qint16>(p.StyleNo));
+    s.ParamByName(u"WithEB").SetSmallInt(static_cast<qint16>(p.WithEB));
+    s.ParamByName(u"FileName").SetString(p.FileName);
+    s.ParamByName(u"URL").SetString(p.URL);
+    s.ParamByName(u"ExpDate").SetDateTime(p.ExpDate);
+    s.Execute();
+  }
+
+  // The period rows in RecID order: master, pair, style, days, flag, file, export times.
+  QStringList Details()
+  {
+    db::Query q(FConnection,
+                uR"(
+      select concat_ws('|', coalesce(MasRecID::text, '-'), CatPackID, Hotel, StyleNo,
+                       to_char(CheckIn1, 'MM-DD'), to_char(CheckIn2, 'MM-DD'),
+                       coalesce(WithEB::text, '-'), coalesce(FileName, '-'),
+                       coalesce(to_char(ExpDate, 'YYYY-MM-DD HH24:MI:SS'), '-'),
+                       coalesce(to_char(LastExpDate, 'YYYY-MM-DD HH24:MI:SS'), '-')) as r
+      from CatXMLExpDet order by RecID)"_s);
+    QStringList rows;
+    for (q.Open(); !q.Eof(); q.Next())
+      rows << q.FieldByName(u"r").AsString();
+    return rows;
+  }
+
+  // The rows of a search, "type package hotel first last" ("package hotel first last" for the
+  // early-booking search), in its order; the days are read as dates.
+  QStringList Search(const QString& component, const Macros& macros = {}, int styleNo = 5)
+  {
+    db::Query q(FConnection, SqlTemplate(component), component);
+    q.ParamByName(u"DBName").SetString(Db().Name());
+    q.ParamByName(u"StyleNo").SetSmallInt(static_cast<qint16>(styleNo));
+    q.SetMacro(u"B2B", macros.B2B);
+    q.SetMacro(u"B2C", macros.B2C);
+    q.SetMacro(u"HbSearchPub", macros.HbSearchPub);
+    q.SetMacro(u"OnlyHotel", macros.OnlyHotel);
+    q.SetMacro(u"Market", macros.Market);
+    QStringList rows;
+    for (q.Open(); !q.Eof(); q.Next()) {
+      QString row;
+      if (q.FieldIndex(u"Type") >= 0)
+        row = QString::number(q.FieldByName(u"Type").AsInteger()) + u' ';
+      rows << row + u"%1 %2 %3 %4"_s.arg(q.FieldByName(u"CatPackID").AsInteger())
+                        .arg(q.FieldByName(u"Hotel").AsString(),
+                             q.FieldByName(u"MinCheckIn").AsDate().toString(u"MM-dd"_s),
+                             q.FieldByName(u"MaxCheckIn").AsDate().toString(u"MM-dd"_s));
+    }
+    return rows;
+  }
+};
+
+TEST_F(PeriodsTest, ThePeriodIsBookedUnderItsMasterAndAgainOnTheSameRow)
+{
+  Master(u"ANT01"_s, 5);
+  Period p;
+  BookEx(p);
+  BookDet(p);
+  // A new row takes the caller's time; the master keeps its file and export time.
+  EXPECT_EQ(Details(), QStringList{u"1|4711|ANT01|5|06-01|06-20|0|"_s + p.FileName +
+                                   u"|2024-05-15 10:15:00|-"_s});
+  EXPECT_EQ(Scalar(u"select FileName || ' ' || ExpDate from CatXMLExp"_s),
+            u"/out/master.XML 2024-05-01 08:00:00"_s);
+
+  // Again: the same row takes the clock, the first export goes to LastExpDate.
+  p.WithEB = 1;
+  p.FileName = u"/out/second.XML"_s;
+  BookDet(p);
+  EXPECT_EQ(Details(), QStringList{u"1|4711|ANT01|5|06-01|06-20|1|/out/second.XML|"
+                                   "2024-05-15 10:15:30|2024-05-15 10:15:00"_s});
+}
+
+TEST_F(PeriodsTest, APeriodIsBookedOnlyUnderAMasterAndOnlyOnRowsOfItsExactDays)
+{
+  struct Case
+  {
+    const char* Name;
+    const char* Setup;
+    QStringList Expected;
+  };
+  const QString file = Period().FileName;
+  const Case cases[] = {
+      {"no master", "", {}},
+      {"master of another style",
+       "insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo) "
+       "values (3, 4711, 'ANT01', 6)",
+       {}},
+      {"master with RecID 0",
+       "insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo) "
+       "values (0, 4711, 'ANT01', 5)",
+       {}},
+      // Of two masters of the key the latest takes the period; rows of other days stay apart.
+      {"other days",
+       "insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo, HolPack) values "
+       "(3, 4711, 'ANT01', 5, 'A'), (8, 4711, 'ANT01', 5, 'B'); "
+       "insert into CatXMLExpDet (MasRecID, CatPackID, Hotel, StyleNo, CheckIn1, CheckIn2) values "
+       "(3, 4711, 'ANT01', 5, '2024-06-01', '2024-06-19'), "
+       "(3, 4711, 'ANT01', 5, '2024-06-02', '2024-06-20')",
+       {u"3|4711|ANT01|5|06-01|06-19|-|-|-|-"_s, u"3|4711|ANT01|5|06-02|06-20|-|-|-|-"_s,
+        u"8|4711|ANT01|5|06-01|06-20|0|"_s + file + u"|2024-05-15 10:15:00|-"_s}},
+      // Every waiting row of the days is booked, each keeping its own LastExpDate.
+      {"waiting rows of the days",
+       "insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo) values (3, 4711, 'ANT01', 5); "
+       "insert into CatXMLExpDet (MasRecID, CatPackID, Hotel, StyleNo, CheckIn1, CheckIn2, "
+       "FileName, LastExpDate) values "
+       "(3, 4711, 'ANT01', 5, '2024-06-01', '2024-06-20', '', '2024-04-01 09:00'), "
+       "(3, 4711, 'ANT01', 5, '2024-06-01', '2024-06-20', 'deleted', null)",
+       {u"3|4711|ANT01|5|06-01|06-20|0|"_s + file + u"|2024-05-15 10:15:30|2024-04-01 09:00:00"_s,
+        u"3|4711|ANT01|5|06-01|06-20|0|"_s + file + u"|2024-05-15 10:15:30|-"_s}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reload({u"base.sql"_s});
+    if (*c.Setup)
+      Exec(QString::fromUtf8(c.Setup));
+    BookDet({});
+    EXPECT_EQ(Details(), c.Expected);
+  }
+}
+
+TEST_F(PeriodsTest, TheMasterTakesTheFlagAndTheSignaturesOfTheWholeWindowAsUpdCatXMLExpStoresThem)
+{
+  Exec(
+      u"update CatalogPack set PasEBValid = 'Y'; "
+      "insert into PasEB (RecID, Market, OwnerMarket) values (51, 'DE', 'DE'); "
+      "insert into PasEBHot (PasEBID, Hotel) values (51, 'ANT01'); "
+      "insert into PasEBPer (RecID, PasEBID, SaleBegDate, SaleEndDate, ResBegDate, ResEndDate, "
+      "MinDay, MaxDay, DoW, PasEBPer) values "
+      "(61, 51, '2024-05-15 08:00', '2024-12-31', '2024-09-01', '2024-10-31', 7, null, "
+      "'1111111', 10)"_s);
+  // The whole-pair booking of style 5 and a copy of it that the period booking refreshes.
+  for (int withEB : {1, 0}) {
+    SCOPED_TRACE(withEB);
+    Exec(u"truncate CatXMLExp"_s);
+    db::Statement whole(FConnection, SqlTemplate(u"UpdCatXMLExp"_s), u"UpdCatXMLExp"_s);
+    whole.ParamByName(u"CatPackID").SetInteger(4711);
+    whole.ParamByName(u"Hotel").SetString(u"ANT01"_s);
+    whole.ParamByName(u"HolPack").SetString({});
+    whole.ParamByName(u"Market").SetString({});
+    whole.ParamByName(u"Operator").SetString({});
+    whole.ParamByName(u"WithEB").SetSmallInt(static_cast<qint16>(withEB));
+    whole.ParamByName(u"StyleNo").SetSmallInt(1);
+    whole.ParamByName(u"ExpDate").SetDateTime(QDateTime(QDate(2024, 5, 15), QTime(9, 0)));
+    whole.ParamByName(u"FileName").SetString(u"/out/whole.XML"_s);
+    whole.ParamByName(u"URL").SetString({});
+    whole.Execute();
+    Exec(
+        u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+        "FileName, URL, BegDate, EndDate, WithEB, KBStr) "
+        "values (4711, 'ANT01', 'HP1', 'DE', 'OP1', 5, '2024-05-01 08:00', '/out/master.XML', "
+        "'u', '2024-06-01', '2024-06-10', 7, 'old')"_s);
+    Period p;
+    p.WithEB = withEB;
+    p.MinCheckIn = QDate(2024, 6, 1);
+    p.MaxCheckIn = QDate(2024, 6, 10);
+    BookEx(p);
+    const QString signatures =
+        u"coalesce(EBStr, '<null>') || '/' || coalesce(KBStr, '<null>') || '/' || "
+        "coalesce(FlgPLSpoStr, '<null>') || '/' || coalesce(HotPLSpoStr, '<null>')"_s;
+    EXPECT_EQ(Scalar(u"select %1 from CatXMLExp where StyleNo = 5"_s.arg(signatures)),
+              Scalar(u"select %1 from CatXMLExp where StyleNo = 1"_s.arg(signatures)));
+    EXPECT_EQ(Scalar(u"select KBStr from CatXMLExp where StyleNo = 5"_s),
+              u"17_2024-01-01_2024-12-31_2024-06-01_2024-09-30_1111111_0_999___10.00"_s);
+    EXPECT_EQ(Scalar(u"select coalesce(EBStr, '<null>') from CatXMLExp where StyleNo = 5"_s),
+              withEB == 1 ? u"61_2024-05-15_2024-12-31_2024-09-01_2024-10-31_7_999_1111111_10.00"_s
+                          : u"<null>"_s);
+    // Only the flag and the signatures change.
+    EXPECT_EQ(Scalar(u"select concat_ws('|', WithEB, ExpDate, FileName, URL, BegDate, EndDate) "
+                     "from CatXMLExp where StyleNo = 5"_s),
+              u"%1|2024-05-01 08:00:00|/out/master.XML|u|2024-06-01 00:00:00|"
+              "2024-06-10 00:00:00"_s.arg(withEB));
+  }
+  // Without a master nothing changes.
+  Period other;
+  other.StyleNo = 6;
+  BookEx(other);
+  EXPECT_EQ(Scalar(u"select count(*) from CatXMLExp where StyleNo = 6"_s), u"0"_s);
+}
+
+namespace {
+
+// A waiting master of ANT01 (style 5) with one waiting period, and what the search returns then.
+constexpr const char* kWaiting =
+    "insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo, ExpDate, FileName) "
+    "values (1, 4711, 'ANT01', 5, null, '/out/m.XML'); "
+    "insert into CatXMLExpDet (MasRecID, CatPackID, Hotel, StyleNo, CheckIn1, CheckIn2) "
+    "values (1, 4711, 'ANT01', 5, '2024-06-01', '2024-06-10');";
+// An exported master of a hotel.
+QString Exported(const char* hotel, int recId)
+{
+  return u"insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo, ExpDate, FileName) "
+         "values (%1, 4711, '%2', 5, '2024-05-01 08:00', '/out/m.XML');"_s.arg(recId)
+             .arg(QString::fromLatin1(hotel));
+}
+
+}  // namespace
+
+TEST_F(PeriodsTest, ThePeriodSearchReturnsNewAndWaitingPairsThenWaitingPeriods)
+{
+  struct Case
+  {
+    const char* Name;
+    QString Setup;
+    Macros Use;
+    QStringList Expected;
+  };
+  const QString newPairs[] = {u"0 4711 ANT01 06-01 09-30"_s, u"0 4711 ANT02 06-01 06-30"_s};
+  const QString waitingPeriod = u"1 4711 ANT01 06-01 06-10"_s;
+  const QString pricedToToday =
+      u"update CatPriceP set CheckIn = case RecNo when 5 then timestamp '2024-05-01' "
+      "else timestamp '2024-05-15' end where PriceAID = 2;"_s;
+  const Case cases[] = {
+      {"new pairs", {}, {}, {newPairs[0], newPairs[1]}},
+      {"waiting master and periods",
+       QString::fromLatin1(kWaiting) + Exported("ANT02", 2) +
+           u"insert into CatXMLExpDet (MasRecID, CatPackID, Hotel, StyleNo, CheckIn1, CheckIn2, "
+           "ExpDate, FileName) values "
+           "(1, 4711, 'ANT01', 5, '2024-06-11', '2024-06-20', null, null), "
+           "(1, 4711, 'ANT01', 5, '2024-07-01', '2024-07-05', '2024-05-01', '/out/p.XML'), "
+           "(1, 4711, 'ANT01', 5, '2024-08-01', '2024-08-05', null, 'deleted'), "
+           "(1, 4711, 'ANT01', 5, '2024-05-01', '2024-05-14', null, ''), "
+           "(1, 4711, 'ANT01', 5, '2024-05-10', '2024-05-15', null, ''), "
+           "(1, 4711, 'ANT01', 6, '2024-06-21', '2024-06-22', null, '')"_s,
+       {},
+       {newPairs[0], u"1 4711 ANT01 05-10 05-15"_s, waitingPeriod, u"1 4711 ANT01 06-11 06-20"_s}},
+      {"deleted master",
+       u"insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo, ExpDate, FileName) "
+       "values (1, 4711, 'ANT01', 5, null, 'deleted');"_s +
+           Exported("ANT02", 2),
+       {},
+       {}},
+      // A new pair counts while its last check-in is today, a waiting master only after today.
+      {"new pair priced until today",
+       pricedToToday + Exported("ANT01", 1),
+       {},
+       {u"0 4711 ANT02 05-01 05-15"_s}},
+      {"waiting master priced until today",
+       pricedToToday + Exported("ANT01", 1) +
+           u"insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo) values (2, 4711, 'ANT02', 5)"_s,
+       {},
+       {}},
+      // New pairs need no ready package; masters and periods do.
+      {"unready package",
+       u"update CatalogPack set Ready = 'N';"_s + QString::fromLatin1(kWaiting),
+       {},
+       {newPairs[1]}},
+      // Packages sold through agencies only and the run's markets exclude new pairs only.
+      {"agency only",
+       u"insert into CatPackAgency (CatPackID, Agency) values (4711, 'AG1');"_s +
+           QString::fromLatin1(kWaiting),
+       {},
+       {newPairs[0], waitingPeriod}},
+      {"other market",
+       QString::fromLatin1(kWaiting),
+       {.Market = u"P.Market in ('RU') and "_s},
+       {newPairs[0], waitingPeriod}},
+      {"market of the package",
+       QString::fromLatin1(kWaiting),
+       {.Market = u"P.Market in ('DE') and "_s},
+       {newPairs[0], newPairs[1], waitingPeriod}},
+      // The Hb search publication and the package type hold for every branch.
+      {"not published for the Hb search",
+       QString::fromLatin1(kWaiting),
+       {.HbSearchPub = u"P.HbSearchPub = 1 and "_s},
+       {}},
+      {"published for the Hb search",
+       u"update CatalogPack set HbSearchPub = 1;"_s + QString::fromLatin1(kWaiting),
+       {.HbSearchPub = u"P.HbSearchPub = 1 and "_s},
+       {newPairs[0], newPairs[1], waitingPeriod}},
+      {"not hotel-only",
+       u"update CatalogPack set PackType = 'F';"_s + QString::fromLatin1(kWaiting),
+       {.OnlyHotel = u"coalesce(P.PackType, 'H') = 'H' and "_s},
+       {}},
+      // A period counts only while its pair keeps an active price line.
+      {"no active header",
+       u"update CatPriceA set Status = 0 where Hotel = 'ANT01';"_s + QString::fromLatin1(kWaiting),
+       {},
+       {newPairs[1]}},
+      {"off sale",
+       u"update CatalogPack set SaleEndDate = '2024-05-14';"_s + QString::fromLatin1(kWaiting),
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reload({u"base.sql"_s});
+    if (!c.Setup.isEmpty())
+      Exec(c.Setup);
+    EXPECT_EQ(Search(u"SearchHotelExQry"_s, c.Use), c.Expected);
+  }
+}
+
+TEST_F(PeriodsTest, ASkippedMidnightNeitherRaisesNorShiftsAPeriod)
+{
+  // 2024-09-08 begins at 01:00 in America/Santiago (scripts/test runs the suite there too): the
+  // period comes as days, is read as dates and booked on its own row.
+  Exec(Exported("ANT01", 1) +
+       u"insert into CatXMLExpDet (MasRecID, CatPackID, Hotel, StyleNo, CheckIn1, CheckIn2) "
+       "values (1, 4711, 'ANT01', 5, '2024-09-08', '2024-09-14')"_s);
+  db::Query q(FConnection, SqlTemplate(u"SearchHotelExQry"_s), u"SearchHotelExQry"_s);
+  q.ParamByName(u"DBName").SetString(Db().Name());
+  q.ParamByName(u"StyleNo").SetSmallInt(5);
+  Period p;
+  for (q.Open(); !q.Eof(); q.Next())
+    if (q.FieldByName(u"Type").AsInteger() == 1) {
+      p.MinCheckIn = q.FieldByName(u"MinCheckIn").AsDate();
+      p.MaxCheckIn = q.FieldByName(u"MaxCheckIn").AsDate();
+    }
+  ASSERT_EQ(p.MinCheckIn, QDate(2024, 9, 8));
+  ASSERT_EQ(p.MaxCheckIn, QDate(2024, 9, 14));
+  BookDet(p);
+  EXPECT_EQ(Details(), QStringList{u"1|4711|ANT01|5|09-08|09-14|0|"_s + p.FileName +
+                                   u"|2024-05-15 10:15:30|-"_s});
+}
