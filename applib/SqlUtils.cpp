@@ -1,8 +1,13 @@
 #include "applib/SqlUtils.h"
 
+#include "applib/AppLib.h"
+#include "common/EventLog.h"
 #include "common/TStringManager.h"
+#include "db/EDatabaseError.h"
 #include "db/Query.h"
 #include "db/Statement.h"
+
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +20,30 @@ bool ExecSQLCommand(db::Connection& Connection, const QString& Sql, const SqlPar
     command.ParamByName(name).SetValue(value);
   command.Execute();
   return command.RowsAffected() > 0;
+}
+
+void ExecuteRetryingConflicts(db::Statement& Command, const QString& Component,
+                              const std::function<void(int)>& Pause)
+{
+  constexpr int kRetries = 3;
+  constexpr int kWaitsMs[kRetries] = {50, 100, 200};
+  for (int retry = 1;; ++retry) {
+    try {
+      Command.Execute();
+      return;
+    } catch (const db::EDatabaseError& e) {
+      const bool conflict = e.SqlState() == u"40P01"_s || e.SqlState() == u"40001"_s;
+      if (!conflict || retry > kRetries)
+        throw;
+      EventLog::Instance().Write(
+          EventType::etWarning, kServiceName,
+          u"%1: %2 (retry %3 of %4)"_s.arg(Component, e.Message()).arg(retry).arg(kRetries));
+      if (Pause)
+        Pause(kWaitsMs[retry - 1]);
+      else
+        QThread::msleep(static_cast<unsigned long>(kWaitsMs[retry - 1]));
+    }
+  }
 }
 
 namespace {

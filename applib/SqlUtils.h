@@ -1,10 +1,12 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "db/Statement.h"
 #include "db/Value.h"
 
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,19 @@ using SqlParams = std::vector<std::pair<QString, db::Value>>;
 //
 // REQUIRES: the calling thread owns Connection.
 bool ExecSQLCommand(db::Connection& Connection, const QString& Sql, const SqlParams& Params = {});
+
+// Runs Command (its parameters and macros set) once, and again when the server ends it as a
+// deadlock victim or a serialisation failure (SQLSTATE 40P01, 40001): at most 3 repeats, 50, 100
+// and 200 ms apart, each written to the event log as the warning
+// "<Component>: <server message> (retry <n> of 3)". Such a statement ran in a transaction of its
+// own that the server rolled back whole, so repeating it is safe. Any other error, and the
+// fourth conflict, raises db::EDatabaseError to the caller. Pause (the waits, in ms) is for
+// tests; by default the calling thread sleeps.
+//
+// REQUIRES: the calling thread owns the command's connection; Command is one statement whose
+// failure leaves nothing behind (one statement or one function call).
+void ExecuteRetryingConflicts(db::Statement& Command, const QString& Component,
+                              const std::function<void(int)>& Pause = {});
 
 // Code made fit to be part of a file name. The blanks are deleted; when what remains holds a
 // character that no file name may hold (NUL, codes 1 to 31 and 127, and \ / : * ? " < > |), or is

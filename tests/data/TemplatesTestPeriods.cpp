@@ -127,7 +127,8 @@ protected:
     q.ParamByName(u"StyleNo").SetSmallInt(static_cast<qint16>(styleNo));
     q.SetMacro(u"B2B", macros.B2B);
     q.SetMacro(u"B2C", macros.B2C);
-    q.SetMacro(u"HbSearchPub", macros.HbSearchPub);
+    if (q.HasMacro(u"HbSearchPub"))
+      q.SetMacro(u"HbSearchPub", macros.HbSearchPub);
     q.SetMacro(u"OnlyHotel", macros.OnlyHotel);
     q.SetMacro(u"Market", macros.Market);
     QStringList rows;
@@ -405,4 +406,116 @@ TEST_F(PeriodsTest, ASkippedMidnightNeitherRaisesNorShiftsAPeriod)
   BookDet(p);
   EXPECT_EQ(Details(), QStringList{u"1|4711|ANT01|5|09-08|09-14|0|"_s + p.FileName +
                                    u"|2024-05-15 10:15:30|-"_s});
+}
+
+namespace {
+
+// The whole export of ANT01 by style 5 (the master of its periods) and the early-booking rule 51
+// of market DE for it (sale all of 2024, stays 09-01 to 10-31), which the package does not use
+// while PasEBValid is 'N'.
+constexpr const char* kEarlyBooking =
+    "insert into PasEB (RecID, Market, OwnerMarket) values (51, 'DE', 'DE'); "
+    "insert into PasEBHot (PasEBID, Hotel) values (51, 'ANT01'); "
+    "insert into PasEBPer (RecID, PasEBID, SaleBegDate, SaleEndDate, ResBegDate, ResEndDate, "
+    "MinDay, MaxDay, DoW, PasEBPer) values "
+    "(61, 51, '2024-01-01', '2024-12-31', '2024-09-01', '2024-10-31', 7, null, '1111111', 10)";
+
+}  // namespace
+
+TEST_F(PeriodsTest, TheEarlyBookingSearchReturnsTheMergedRangesThatChangesTouch)
+{
+  struct Case
+  {
+    const char* Name;
+    QString Before;  // before the whole export
+    QString After;   // after it
+    QStringList Expected;
+  };
+  // A hotel offer that replaces offer 17's entry: its range is what changed.
+  const QString pastOffer =
+      u"insert into HotelFeed (RecID, Hotel, ForSale, SaleBegDate, SaleEndDate, BegDate, "
+      "EndDate, AccomDays, SupPer) values (%1, 'ANT01', 1, '2024-01-01', '2024-12-31', '%2', "
+      "'%3', '1111111', 5);"_s;
+  const QString checkInMay =
+      u"insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night, "
+      "SaleAdl) values (4711, 1, 9, '2024-05-01', 7, 100);"_s;
+  const Case cases[] = {
+      {"nothing changed", {}, {}, {}},
+      {"hotel offer changed",
+       {},
+       u"update HotelFeed set SupPer = 15 where RecID = 17"_s,
+       {u"4711 ANT01 06-01 09-30"_s}},
+      // Entries compare as a set without their record ids: a renumbered rule is no change.
+      {"rule renumbered", {}, u"update HotelFeed set RecID = 18 where RecID = 17"_s, {}},
+      // A changed range that ended before today counts only through a later one it meets (the
+      // pair is priced from 05-01 on).
+      {"past range meeting a later one",
+       checkInMay + pastOffer.arg(20).arg(u"2024-05-15"_s, u"2024-06-01"_s) +
+           pastOffer.arg(21).arg(u"2024-05-01"_s, u"2024-05-14"_s),
+       u"update HotelFeed set SupPer = 7 where RecID in (20, 21)"_s,
+       {u"4711 ANT01 05-01 06-01"_s}},
+      {"past range alone",
+       checkInMay + pastOffer.arg(20).arg(u"2024-05-15"_s, u"2024-06-01"_s) +
+           pastOffer.arg(21).arg(u"2024-05-01"_s, u"2024-05-13"_s),
+       u"update HotelFeed set SupPer = 7 where RecID in (20, 21)"_s,
+       {u"4711 ANT01 05-15 06-01"_s}},
+      // A code holding the separators splits its entry; what follows it is no range, and the
+      // search still runs.
+      {"room with separators, dates changed",
+       u"update HotelFeed set Room = 'D_B;L'"_s,
+       u"update HotelFeed set EndDate = '2024-09-29'"_s,
+       {u"4711 ANT01 06-01 09-30"_s}},
+      {"room with separators, percentage changed",
+       u"update HotelFeed set Room = 'D_B;L'"_s,
+       u"update HotelFeed set SupPer = 15"_s,
+       {}},
+      // Stored by the target market, current by the market.
+      {"market other than the target market",
+       QString::fromLatin1(kEarlyBooking) +
+           u"; update CatalogPack set TargetMarket = 'AT', PasEBValid = 'Y'"_s,
+       {},
+       {u"4711 ANT01 09-01 10-31"_s}},
+      // While the package no longer sells early booking, every stored entry has changed.
+      {"early booking no longer valid",
+       QString::fromLatin1(kEarlyBooking) + u"; update CatalogPack set PasEBValid = 'Y'"_s,
+       u"update CatalogPack set PasEBValid = 'N'"_s,
+       {u"4711 ANT01 09-01 10-31"_s}},
+      {"withdrawn master",
+       {},
+       u"update HotelFeed set SupPer = 15; "
+       "update CatXMLExp set FileName = 'deleted'"_s,
+       {}},
+      {"unready package",
+       {},
+       u"update HotelFeed set SupPer = 15; "
+       "update CatalogPack set Ready = 'N'"_s,
+       {}},
+      {"sold through agencies only",
+       {},
+       u"update HotelFeed set SupPer = 15; "
+       "insert into CatPackAgency values (4711, 'AG1')"_s,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reload({u"base.sql"_s});
+    if (!c.Before.isEmpty())
+      Exec(c.Before);
+    db::Statement whole(FConnection, SqlTemplate(u"UpdCatXMLExp"_s), u"UpdCatXMLExp"_s);
+    whole.ParamByName(u"CatPackID").SetInteger(4711);
+    whole.ParamByName(u"Hotel").SetString(u"ANT01"_s);
+    whole.ParamByName(u"HolPack").SetString({});
+    whole.ParamByName(u"Market").SetString({});
+    whole.ParamByName(u"Operator").SetString({});
+    whole.ParamByName(u"WithEB").SetSmallInt(
+        Scalar(u"select PasEBValid from CatalogPack"_s) == u"Y"_s ? 1 : 0);
+    whole.ParamByName(u"StyleNo").SetSmallInt(5);
+    whole.ParamByName(u"ExpDate").SetDateTime(QDateTime(QDate(2024, 5, 15), QTime(9, 0)));
+    whole.ParamByName(u"FileName").SetString(u"/out/whole.XML"_s);
+    whole.ParamByName(u"URL").SetString({});
+    whole.Execute();
+    if (!c.After.isEmpty())
+      Exec(c.After);
+    EXPECT_EQ(Search(u"SearchHotelExEBQry"_s), c.Expected);
+  }
 }
