@@ -122,12 +122,12 @@ void TPriceListXMLWorker::BookPeriod(const TPoolRecord& row, int& losses)
         &MakeCommand<db::Statement>(SqlTemplate(u"UpdCatXMLExpDet"_s), u"UpdCatXMLExpDet"_s);
   }
   SetUpdCatXMLExpExParams(*FUpdCatXMLExpEx, row, FStyle.StyleNo, WithEB);
-  FUpdCatXMLExpEx->Execute();
+  ExecuteRetryingConflicts(*FUpdCatXMLExpEx, u"UpdCatXMLExpEx"_s);
   for (;;) {
     SetUpdCatXMLExpDetParams(*FUpdCatXMLExpDet, row, FStyle.StyleNo,
                              {Now(), PeriodDetWithEB(), XMLFileName, XMLURLName});
     try {
-      FUpdCatXMLExpDet->Execute();
+      ExecuteRetryingConflicts(*FUpdCatXMLExpDet, u"UpdCatXMLExpDet"_s);
       return;
     } catch (const db::EDatabaseError& error) {
       if (!error.IsConnectionLost())

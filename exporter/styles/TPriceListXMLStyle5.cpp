@@ -1,6 +1,7 @@
 #include "exporter/styles/TPriceListXMLStyle5.h"
 
 #include "applib/AppLib.h"
+#include "applib/SqlUtils.h"
 #include "common/EventLog.h"
 #include "data/SqlTemplates.h"
 #include "db/EDatabaseError.h"
@@ -74,35 +75,41 @@ std::vector<TPoolTable> TPriceListXMLStyle5::Deal(const TPoolTable& rows, int th
   return lists;
 }
 
+TPoolTable TPriceListXMLStyle5::SearchPool(db::Connection& connection, const RunSettings& settings)
+{
+  if (settings.WorkerClock && settings.WorkerClock->IsFixed()) {
+    // The templates' "now" on this session is the scheduler's fixed clock.
+    db::Statement now(connection, u"select set_config('hbxmlexport.now', :Now, false)"_s,
+                      u"SetNow"_s);
+    now.ParamByName(u"Now").SetString(
+        settings.WorkerClock->Now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+    now.Execute();
+  }
+  TPoolTable pool;
+  db::Query search(connection, SqlTemplate(u"SearchHotelExQry"_s), u"SearchHotelExQry"_s);
+  PrepareSearch(search, settings, SearchVariant::PeriodPool);
+  search.Open();
+  if (search.Eof())
+    return pool;
+  // The waiting periods merged, the search again gives the merged ones.
+  search.Close();
+  db::Statement reconfigure(connection, SqlTemplate(u"ReConfigureDetQry"_s),
+                            u"ReConfigureDetQry"_s);
+  reconfigure.SetRepeatOnConnectionLoss(true);
+  reconfigure.ParamByName(u"StyleNo").SetInteger(5);
+  ExecuteRetryingConflicts(reconfigure, u"ReConfigureDetQry"_s);
+  search.Open();
+  AppendPoolRecords(search, pool);
+  return pool;
+}
+
 std::vector<std::any> TPriceListXMLStyle5::Planner(TMainForm& form, const RunSettings& settings)
 {
   try {
-    db::Connection& connection = form.DM->MSConnection;
-    if (settings.WorkerClock && settings.WorkerClock->IsFixed()) {
-      // The templates' "now" on this session is the scheduler's fixed clock.
-      db::Statement now(connection, u"select set_config('hbxmlexport.now', :Now, false)"_s,
-                        u"SetNow"_s);
-      now.ParamByName(u"Now").SetString(
-          settings.WorkerClock->Now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
-      now.Execute();
-    }
-    db::Query search(connection, SqlTemplate(u"SearchHotelExQry"_s), u"SearchHotelExQry"_s);
-    PrepareSearch(search, settings, SearchVariant::PeriodPool);
-    search.Open();
-    if (search.Eof())
-      return {};
-    // The waiting periods merged, the search again gives the merged ones.
-    search.Close();
-    db::Statement reconfigure(connection, SqlTemplate(u"ReConfigureDetQry"_s),
-                              u"ReConfigureDetQry"_s);
-    reconfigure.SetRepeatOnConnectionLoss(true);
-    reconfigure.ParamByName(u"StyleNo").SetInteger(5);
-    reconfigure.Execute();
-    search.Open();
-    TPoolTable pool;
-    AppendPoolRecords(search, pool);
-    search.Close();
     std::vector<std::any> lists;
+    const TPoolTable pool = SearchPool(form.DM->MSConnection, settings);
+    if (pool.empty())
+      return lists;
     for (TPoolTable& list : Deal(pool, form.ThreadCount()))
       lists.emplace_back(std::move(list));
     return lists;
@@ -161,7 +168,7 @@ bool TPriceListXMLStyle5::BeforeRows()
   try {
     auto& batch = MakeCommand<db::Statement>(SqlTemplate(u"BatchForSPOQry"_s), u"BatchForSPOQry"_s);
     batch.SetRepeatOnConnectionLoss(true);  // idempotent
-    batch.Execute();
+    ExecuteRetryingConflicts(batch, u"BatchForSPOQry"_s);
   } catch (const std::exception&) {
     return false;
   }

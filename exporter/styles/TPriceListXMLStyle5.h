@@ -35,6 +35,11 @@ public:
   // "Step 1 Error occurred <message>", the restart requested, and no list returned.
   static std::vector<std::any> Planner(TMainForm& form, const RunSettings& settings);
 
+  // The pool's rows on connection (main thread: the data module's): the period search; when it
+  // finds rows, the merge of the waiting periods and the search again. A fixed clock is first
+  // made the session's "now". Raises on failure.
+  static TPoolTable SearchPool(db::Connection& connection, const RunSettings& settings);
+
   // The pool's lists of rows: one for a ThreadCount of 1 or less, else ThreadCount lists, row k
   // (from 0) to list k mod ThreadCount, empty lists kept.
   static std::vector<TPoolTable> Deal(const TPoolTable& rows, int threadCount);

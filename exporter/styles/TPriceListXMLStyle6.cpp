@@ -63,10 +63,10 @@ void TCacheProcessWorker::BookPeriod(const TPoolRecord& row)
         &MakeCommand<db::Statement>(SqlTemplate(u"UpdCatXMLExpDet"_s), u"UpdCatXMLExpDet"_s);
   }
   SetUpdCatXMLExpExParams(*FUpdCatXMLExpEx, row, kStyleNo, true);
-  FUpdCatXMLExpEx->Execute();
+  ExecuteRetryingConflicts(*FUpdCatXMLExpEx, u"UpdCatXMLExpEx"_s);
   SetUpdCatXMLExpDetParams(*FUpdCatXMLExpDet, row, kStyleNo,
                            {Now(), true, XMLFileName6, XMLURLName6});
-  FUpdCatXMLExpDet->Execute();
+  ExecuteRetryingConflicts(*FUpdCatXMLExpDet, u"UpdCatXMLExpDet"_s);
 }
 
 void TCacheProcessWorker::AddLogLine(const QString& line) const
@@ -97,7 +97,7 @@ void TPriceListXMLStyle6::Run()
   try {
     auto& batch = MakeCommand<db::Statement>(SqlTemplate(u"BatchForSPOQry"_s), u"BatchForSPOQry"_s);
     batch.SetRepeatOnConnectionLoss(true);  // idempotent
-    batch.Execute();
+    ExecuteRetryingConflicts(batch, u"BatchForSPOQry"_s);
     AddLogLine(u"Batch Executed"_s);
     rows = Search(u"SearchHotelExQry"_s, SearchVariant::Period);
     AddLogLine(u"SearchHotelExQry Executed"_s);
@@ -107,7 +107,7 @@ void TPriceListXMLStyle6::Run()
           MakeCommand<db::Statement>(SqlTemplate(u"ReConfigureDetQry"_s), u"ReConfigureDetQry"_s);
       reconfigure.SetRepeatOnConnectionLoss(true);
       reconfigure.ParamByName(u"StyleNo").SetInteger(kStyleNo);
-      reconfigure.Execute();
+      ExecuteRetryingConflicts(reconfigure, u"ReConfigureDetQry"_s);
       rows = Search(u"SearchHotelExQry"_s, SearchVariant::Period);
     }
   } catch (const std::exception&) {

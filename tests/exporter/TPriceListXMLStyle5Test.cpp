@@ -1,7 +1,12 @@
 #include "common/ScopeExit.h"
 #include "exporter/styles/TPriceListXMLStyle5.h"
+#include "tests/common/QtPrinters.h"
+#include "tests/exporter/PeriodWorkerFixture.h"
 #include "tests/exporter/SchedulerFixture.h"
 #include "tests/exporter/WorkerFixture.h"
+#include "tests/support/ProcessZone.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -195,4 +200,143 @@ TEST_F(TPriceListXMLStyle5Test, ASecondConnectionThatIsReadOnlyOrRefusedExportsN
     EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp"_s), u"0"_s);
   }
   EXPECT_EQ(FLog.Count(u"Program halting...Connection error for TPriceListXMLStyleEB5."_s), 0);
+}
+
+// The workers on the period fixture: package 4711, hotels ANT01 and ANT02, today 2024-05-15.
+class Style5WorkerTest : public PeriodWorkerFixture<Style5WorkerTest>
+{
+protected:
+  RunSettings Pool(const TPoolTable& rows, int zip = 0)
+  {
+    RunSettings s = Snapshot(5);
+    s.Fields.XMLZip = static_cast<qint16>(zip);
+    s.Fields.XMLPEB = 0;
+    s.WorkList = rows;
+    return s;
+  }
+  QString Scalar(const QString& sql) const { return Db().Scalar(sql); }
+};
+
+const TPoolRecord kPeriod{1, QDate(2024, 6, 1), QDate(2024, 6, 20), 4711, u"ANT01"_s};
+const TPoolRecord kWhole{0, QDate(2024, 6, 1), QDate(2024, 9, 30), 4711, u"ANT01"_s};
+
+// A period's file carries the period in its name and is booked on the period's row under the
+// master, which keeps its own file and time; a whole pair is booked on the master alone.
+TEST_F(Style5WorkerTest, EachRowIsPublishedUnderItsPeriodAndBookedByItsType)
+{
+  struct Case
+  {
+    const char* name;
+    TPoolRecord row;
+    int zip;
+  };
+  const std::vector<Case> cases = {
+      {"period", kPeriod, 0},
+      {"period, zipped", kPeriod, 1},
+      {"whole pair", kWhole, 0},
+  };
+  for (const Case& c : cases) {
+    Clean();
+    Master(u"ANT01"_s, 5);
+    TPriceListXMLStyle5 worker(Pool({c.row}, c.zip));
+    worker.Execute();
+    const QString name = u"4711_S5_ANT01_%1_20240515_101530"_s.arg(
+        TPriceListXMLStyle5::PeriodName(c.row).chopped(1));
+    const QString file = name + (c.zip == 1 ? u".Zip"_s : u".XML"_s);
+    EXPECT_EQ(Files(), QStringList{file}) << c.name << FLog.Text();
+    const QString master = Scalar(
+        u"select FileName || '|' || coalesce(to_char(ExpDate, 'YYYY-MM-DD HH24:MI:SS'), '')"
+        " from CatXMLExp where StyleNo = 5"_s);
+    const QString period = Scalar(
+        u"select string_agg(FileName || '|' || URL || '|' || WithEB || '|' || "
+        "to_char(ExpDate, 'YYYY-MM-DD HH24:MI:SS') || '|' || to_char(CheckIn1, 'YYYY-MM-DD') || "
+        "'|' || to_char(CheckIn2, 'YYYY-MM-DD'), ' ') from CatXMLExpDet"_s);
+    if (c.row.Type == 1) {
+      EXPECT_EQ(master, u"/out/master.XML|2024-05-01 08:00:00"_s) << c.name;
+      EXPECT_EQ(period, FOut.File(file) + u"|http://h/x/"_s + file +
+                            u"|0|2024-05-15 10:15:30|2024-06-01|2024-06-20"_s)
+          << c.name;
+    } else {
+      EXPECT_EQ(master, FOut.File(file) + u"|2024-05-15 10:15:30"_s) << c.name;
+      EXPECT_EQ(period, QString()) << c.name;
+    }
+    EXPECT_EQ(Restarts(), 0) << c.name;
+  }
+}
+
+// Failed flights skip the row (it would carry another package's flights); a failed booking is
+// logged by its kind. Each asks for the restart, and the next row still runs.
+TEST_F(Style5WorkerTest, AFailingStepIsLoggedAsksForTheRestartAndTheNextRowRuns)
+{
+  const TPoolRecord other{1, QDate(2024, 6, 1), QDate(2024, 6, 30), 4711, u"ANT02"_s};
+  struct Case
+  {
+    const char* name;
+    QString fault;  // makes the step fail
+    QString undo;
+    TPoolRecord row;
+    QString entry;
+    int files;  // of the two rows
+  };
+  const QString trigger =
+      u"create function pg_temp_refuse() returns trigger language plpgsql as "
+      "$$ begin raise exception 'booking refused'; end $$; "
+      "create trigger refuse before insert or update on %1 for each row "
+      "when (new.Hotel = 'ANT01') execute function pg_temp_refuse()"_s;
+  const QString untrigger = u"drop trigger refuse on %1; drop function pg_temp_refuse()"_s;
+  const std::vector<Case> cases = {
+      {"flights", u"alter table HolPackSer rename to HolPackSerGone"_s,
+       u"alter table HolPackSerGone rename to HolPackSer"_s, kPeriod, u"Error (Flights): "_s, 0},
+      {"whole pair's booking", trigger.arg(u"CatXMLExp"_s), untrigger.arg(u"CatXMLExp"_s), kWhole,
+       u"Error (UpCatXml1): "_s, 2},
+      {"period's booking", trigger.arg(u"CatXMLExpDet"_s), untrigger.arg(u"CatXMLExpDet"_s),
+       kPeriod, u"Error (UpCatXml2): "_s, 2},
+  };
+  for (const Case& c : cases) {
+    Clean();
+    Master(u"ANT01"_s, 5);
+    Master(u"ANT02"_s, 5);
+    const int before = FLog.Count(c.entry);
+    const int logged = FLog.Count(u".Program will restart"_s);
+    Db().Exec(c.fault);
+    const ScopeExit undo([&] { Db().Exec(c.undo); });
+    TPriceListXMLStyle5 worker(Pool({c.row, other}));
+    worker.Execute();
+    // Failed flights fail for every package: both rows skipped, each logged.
+    const int failures = c.files == 0 ? 2 : 1;
+    EXPECT_EQ(FLog.Count(c.entry), before + failures) << c.name << FLog.Text();
+    EXPECT_EQ(FLog.Count(u".Program will restart"_s), logged + failures) << c.name;
+    EXPECT_EQ(Restarts(), failures) << c.name;
+    EXPECT_EQ(Files().size(), c.files) << c.name << Files().join(u' ').toStdString();
+    // The second row is booked whenever its file was written.
+    if (c.files > 0) {
+      EXPECT_EQ(Scalar(u"select count(*) from CatXMLExpDet where Hotel = 'ANT02'"_s), u"1"_s)
+          << c.name;
+    }
+  }
+}
+
+// A period that starts on a day whose local midnight does not exist is read from the search and
+// booked on its own row.
+TEST_F(Style5WorkerTest, APeriodStartingOnASkippedMidnightIsBookedOnItsRow)
+{
+  ProcessZone zone("America/Santiago");
+  Master(u"ANT01"_s, 5);
+  WaitingPeriod(u"ANT01"_s, 5, u"2024-09-08"_s, u"2024-09-14"_s);
+  RunSettings s = Pool({});
+  db::Connection connection;
+  connection.SetSettings(Db().Settings());
+  ASSERT_TRUE(connection.Open());
+  TPoolTable rows;
+  ASSERT_NO_THROW(rows = TPriceListXMLStyle5::SearchPool(connection, s));
+  std::erase_if(rows, [](const TPoolRecord& row) { return row.Type != 1; });
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].MinCheckIn, QDate(2024, 9, 8));
+  s.WorkList = rows;
+  TPriceListXMLStyle5(s).Execute();
+  EXPECT_EQ(Scalar(u"select count(*) || '|' || count(ExpDate) || '|' || "
+                   "min(to_char(CheckIn1, 'YYYY-MM-DD HH24:MI')) from CatXMLExpDet"_s),
+            u"1|1|2024-09-08 00:00"_s)
+      << FLog.Text();
+  EXPECT_EQ(Files().size(), 1) << FLog.Text();
 }

@@ -1,12 +1,24 @@
 #include "exporter/styles/TPriceListXMLStyle6.h"
-#include "tests/exporter/WorkerFixture.h"
+#include "tests/common/QtPrinters.h"
+#include "tests/exporter/PeriodWorkerFixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-class TPriceListXMLStyle6Test : public WorkerFixture<TPriceListXMLStyle6Test>
+// The runs on the period fixture: package 4711, hotels ANT01 and ANT02, today 2024-05-15.
+class TPriceListXMLStyle6Test : public PeriodWorkerFixture<TPriceListXMLStyle6Test>
 {
+protected:
+  QString Scalar(const QString& sql) const { return Db().Scalar(sql); }
+  // The style-6 bookings as "Hotel|FileName|URL|WithEB" in CatXMLExp, then CatXMLExpDet.
+  QString Bookings(const QString& table) const
+  {
+    return Scalar(
+        u"select string_agg(Hotel || '|' || coalesce(FileName, '') || '|' || "
+        "coalesce(URL, '') || '|' || coalesce(WithEB, -1), ' ' order by Hotel, RecID) "
+        "from %1 where StyleNo = 6"_s.arg(table));
+  }
 };
 
 TEST_F(TPriceListXMLStyle6Test, ARefusedConnectionRecordsNothing)
@@ -20,5 +32,73 @@ TEST_F(TPriceListXMLStyle6Test, ARefusedConnectionRecordsNothing)
       TPriceListXMLStyle6(s).Execute();
     EXPECT_EQ(FLog.Count(u"Connection error for "_s + s.ClassName + u'.'), 1) << FLog.Text();
   }
-  EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp"_s), u"0"_s);
+  EXPECT_EQ(Scalar(u"select count(*) from CatXMLExp"_s), u"0"_s);
+}
+
+// New pairs are booked under their item name, with WithEB 1 and no file; the trace lines appear
+// in the process's first run only. Without a URL the URL stays empty.
+TEST_F(TPriceListXMLStyle6Test, PairsAreBookedUnderTheirItemNameAndTheTraceShowsOnce)
+{
+  TPriceListXMLStyle6 first(Snapshot(6));
+  first.Execute();
+  EXPECT_EQ(Bookings(u"CatXMLExp"_s),
+            u"ANT01|4711_ANT01_20240601_20240930_20240515_101530|"
+            "4711_ANT01_20240601_20240930_20240515_101530|1 "
+            "ANT02|4711_ANT02_20240601_20240630_20240515_101530|"
+            "4711_ANT02_20240601_20240630_20240515_101530|1"_s);
+  EXPECT_TRUE(Files().isEmpty());
+  EXPECT_EQ(Lines(), (QStringList{u"<clear>"_s, u"Batch Executed"_s, u"SearchHotelExQry Executed"_s,
+                                  u"TmpQry Executed"_s, u"UpdCatXMLExp Executed"_s}));
+
+  // Both pairs waiting again: the second run books them, silently.
+  Db().Exec(u"update CatXMLExp set ExpDate = null"_s);
+  RunSettings noUrl = Snapshot(6);
+  noUrl.Fields.XMLURL.clear();
+  TPriceListXMLStyle6 second(noUrl);
+  second.Execute();
+  EXPECT_EQ(Lines().mid(5),
+            (QStringList{u"<clear>"_s, u"Batch Executed"_s, u"SearchHotelExQry Executed"_s}));
+  EXPECT_EQ(Scalar(u"select string_agg(coalesce(URL, 'null'), ' ') from CatXMLExp"_s), u" "_s);
+}
+
+// A pair whose style-6 master carries IsCacheProcStart is passed over, its whole pair and its
+// periods alike; skipped rows leave the trace on for the first handled row.
+TEST_F(TPriceListXMLStyle6Test, APairMarkedAsStartedIsPassedOver)
+{
+  Master(u"ANT01"_s, 6, /*waiting=*/true);
+  Db().Exec(u"update CatXMLExp set IsCacheProcStart = 1"_s);
+  WaitingPeriod(u"ANT01"_s, 6, u"2024-06-01"_s, u"2024-06-10"_s);
+  TPriceListXMLStyle6(Snapshot(6)).Execute();
+  // Rows: ANT01 whole (skipped), ANT02 whole (booked), ANT01's period (skipped).
+  EXPECT_EQ(Bookings(u"CatXMLExp"_s),
+            u"ANT01|/out/master.XML||-1 ANT02|4711_ANT02_20240601_20240630_20240515_101530|"
+            "4711_ANT02_20240601_20240630_20240515_101530|1"_s);
+  EXPECT_EQ(Scalar(u"select count(*) from CatXMLExpDet where ExpDate is not null"_s), u"0"_s);
+  EXPECT_EQ(Lines().count(u"TmpQry Executed"_s), 2) << Lines().join(u", "_s).toStdString();
+  EXPECT_EQ(Lines().count(u"UpdCatXMLExp Executed"_s), 1);
+}
+
+// The early-booking run withdraws every master of a package whose sale ended before today and
+// that holds an exported style-6 master; a package still on sale today stays.
+TEST_F(TPriceListXMLStyle6Test, TheEarlyBookingRunWithdrawsPackagesWhoseSaleHasEnded)
+{
+  Db().Exec(
+      u"insert into CatalogPack (RecID, HolPack, Market, TargetMarket, Operator, SaleBegDate, "
+      "SaleEndDate, BegDate, EndDate, Ready, PasEBValid, PackType, PLSpoExists) values "
+      "(4712, 'HP1', 'DE', 'DE', 'OP1', '2024-01-01', '2024-05-14', '2024-06-01', '2024-09-30', "
+      "'Y', 'N', 'H', 0), "
+      "(4713, 'HP1', 'DE', 'DE', 'OP1', '2024-01-01', '2024-05-15', '2024-06-01', '2024-09-30', "
+      "'Y', 'N', 'H', 0); "
+      "insert into CatXMLExp (CatPackID, Hotel, StyleNo, ExpDate, LastExpDate, FileName) values "
+      "(4712, 'ANT01', 6, '2024-05-01 08:00', null, 'a'), "
+      "(4712, 'ANT01', 1, '2024-05-02 08:00', null, '/out/b.XML'), "
+      "(4712, 'ANT02', 1, null, '2024-04-01 08:00', '/out/c.XML'), "
+      "(4713, 'ANT01', 6, '2024-05-01 08:00', null, 'd')"_s);
+  TPriceListXMLStyleEB6(Snapshot(6, true)).Execute();
+  EXPECT_EQ(Scalar(u"select string_agg(CatPackID || '|' || StyleNo || '|' || FileName || '|' || "
+                   "coalesce(to_char(ExpDate, 'MM-DD HH24:MI'), '') || '|' || "
+                   "coalesce(to_char(LastExpDate, 'MM-DD HH24:MI'), ''), ' ' order by RecID) "
+                   "from CatXMLExp"_s),
+            u"4712|6|deleted||05-01 08:00 4712|1|deleted||05-02 08:00 "
+            "4712|1|deleted||04-01 08:00 4713|6|d|05-01 08:00|"_s);
 }
