@@ -340,3 +340,57 @@ TEST_F(Style5WorkerTest, APeriodStartingOnASkippedMidnightIsBookedOnItsRow)
       << FLog.Text();
   EXPECT_EQ(Files().size(), 1) << FLog.Text();
 }
+
+// The pool on the scheduler with its real workers and planner, over the period fixture.
+class Style5ServiceTest : public SchedulerFixture<Style5ServiceTest>
+{
+public:
+  static void PrepareDatabase(TestDatabase& db)
+  {
+    PeriodWorkerFixture<Style5ServiceTest>::PrepareDatabase(db);
+  }
+
+protected:
+  void SetUp() override
+  {
+    SchedulerFixture::SetUp();
+    UseEmbeddedSessionScripts();
+    FRegistry = ProductionWorkerRegistry();
+    FClock.SetWall(QDateTime(QDate(2024, 5, 15), QTime(10, 15, 30)));
+  }
+};
+
+// A booking that always fails for one pair: its worker logs it once and asks for the restart,
+// which in service mode ends the process at once with the status that starts it again; what
+// was booked names whole files.
+TEST_F(Style5ServiceTest, AFailingBookingRestartsTheServiceOnceAndAtOnce)
+{
+  Db().Exec(
+      u"create function pg_temp_refuse() returns trigger language plpgsql as "
+      "$$ begin raise exception 'booking refused'; end $$; "
+      "create trigger refuse before insert or update on CatXMLExp for each row "
+      "when (new.Hotel = 'ANT01' and new.StyleNo = 5) execute function pg_temp_refuse()"_s);
+  // Every package of the fixture, unpublished, unfiltered.
+  Db().Exec(
+      u"update HbQMXMLExpParams set B2B = false, B2C = false, Market = '' "
+      "where StyleNo = 5"_s);
+  Start();
+  SetRow(5, {{fiActive, 1},
+             {fiTimePeriod, 1},
+             {fiThreadCount, 3},
+             {fiFilePath, FOut.Path()},
+             {fiURL, u"http://h/x"_s}});
+  Advance(60000);
+  ASSERT_TRUE(WaitUntil([&] { return !FExits.empty(); })) << FLog.Text();
+  ASSERT_TRUE(WaitUntil([&] { return FForm->ThrCount() == 0; })) << FLog.Text();
+  EXPECT_EQ(FExits, std::vector<int>{75});
+  EXPECT_EQ(FLog.Count(u"Error (UpCatXml1): booking refused.Program will restart"_s), 1)
+      << FLog.Text();
+  EXPECT_EQ(FLog.Count(u".Program will restart"_s), 1) << FLog.Text();
+  for (const QString& name :
+       Db().Scalar(u"select string_agg(FileName, ' ') from CatXMLExp where StyleNo = 5"_s)
+           .split(u' ', Qt::SkipEmptyParts)) {
+    EXPECT_TRUE(QFileInfo(name).isFile()) << name.toStdString();
+    EXPECT_FALSE(QFileInfo(name).fileName().startsWith(u'.')) << name.toStdString();
+  }
+}
