@@ -1,5 +1,6 @@
 #include "common/ScopeExit.h"
 #include "exporter/styles/TPriceListXMLStyle5.h"
+#include "tests/applib/SmtpSink.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/exporter/PeriodWorkerFixture.h"
 #include "tests/exporter/SchedulerFixture.h"
@@ -339,6 +340,55 @@ TEST_F(Style5WorkerTest, APeriodStartingOnASkippedMidnightIsBookedOnItsRow)
             u"1|1|2024-09-08 00:00"_s)
       << FLog.Text();
   EXPECT_EQ(Files().size(), 1) << FLog.Text();
+}
+
+// The early-booking run exports the pair whose hotel offer changed since its whole export, as
+// its period, and books it with WithEB 1; a row without a file counts in the shortfall notice.
+TEST_F(Style5WorkerTest, TheEarlyBookingRunExportsAChangedPairAsItsPeriod)
+{
+  SmtpSink sink;
+  struct Case
+  {
+    const char* name;
+    bool folder;
+    int mails;
+  };
+  const std::vector<Case> cases = {{"written", true, 0}, {"no folder", false, 1}};
+  for (const Case& c : cases) {
+    Clean();
+    Master(u"ANT01"_s, 5);
+    TPriceListXMLStyle5(Pool({kWhole})).Execute();  // stores the pair's signatures
+    Db().Exec(u"update HotelFeed set SupPer = 15 where RecID = 17"_s);
+    const ScopeExit undo(
+        [&] { Db().Exec(u"update HotelFeed set SupPer = 10 where RecID = 17"_s); });
+    RunSettings s = Snapshot(5, true);
+    s.Fields.XMLErrMail = u"ops@t.test"_s;
+    s.Mail.SMTPServer = u"127.0.0.1"_s;
+    s.Mail.SMTPPort = sink.Port();
+    if (!c.folder)
+      s.Fields.XMLFilePath = FOut.File(u"gone"_s);
+    const size_t seen = sink.Records(u"message"_s).size();
+    TPriceListXMLStyleEB5 worker(s);
+    worker.Execute();
+    EXPECT_EQ(worker.RowsFound(), 1) << c.name << FLog.Text();
+    const auto messages = sink.Records(u"message"_s, seen);
+    ASSERT_EQ(int(messages.size()), c.mails) << c.name;
+    if (c.mails == 1) {
+      EXPECT_EQ(HeaderOf(messages[0], u"Subject"_s),
+                u"An Error Occured While XML Files with PEB are Created. (TourIndex Ex)"_s);
+      EXPECT_TRUE(messages[0][u"body"_s].toString().contains(
+          u"Style = TourIndex Ex----- Total Price List Number of XML to be Created : 1 ----- "
+          "Total Price List number of XML that is Created : 0 "_s))
+          << messages[0][u"body"_s].toString().toStdString();
+      continue;
+    }
+    ASSERT_EQ(Files().size(), 2) << Files().join(u' ').toStdString();
+    EXPECT_EQ(Scalar(u"select string_agg(to_char(CheckIn1, 'MM-DD') || '|' || "
+                     "to_char(CheckIn2, 'MM-DD') || '|' || WithEB || '|' || "
+                     "(FileName like '%_S5_ANT01_20240601_20240930_%'), ' ') from CatXMLExpDet"_s),
+              u"06-01|09-30|1|true"_s)
+        << FLog.Text();
+  }
 }
 
 // The pool on the scheduler with its real workers and planner, over the period fixture.

@@ -1,4 +1,6 @@
+#include "common/ScopeExit.h"
 #include "exporter/styles/TPriceListXMLStyle6.h"
+#include "tests/applib/SmtpSink.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/exporter/PeriodWorkerFixture.h"
 
@@ -101,4 +103,50 @@ TEST_F(TPriceListXMLStyle6Test, TheEarlyBookingRunWithdrawsPackagesWhoseSaleHasE
                    "from CatXMLExp"_s),
             u"4712|6|deleted||05-01 08:00 4712|1|deleted||05-02 08:00 "
             "4712|1|deleted||04-01 08:00 4713|6|d|05-01 08:00|"_s);
+}
+
+// The early-booking run books the pair whose hotel offer changed as its period; a row it could
+// not book counts in the shortfall notice.
+TEST_F(TPriceListXMLStyle6Test, TheEarlyBookingRunBooksAChangedPairAndNoticesAShortfall)
+{
+  SmtpSink sink;
+  for (const bool refused : {false, true}) {
+    Clean();
+    TPriceListXMLStyle6(Snapshot(6)).Execute();  // both pairs booked whole, with signatures
+    Db().Exec(u"update HotelFeed set SupPer = 15 where RecID = 17"_s);
+    if (refused)
+      Db().Exec(
+          u"create function pg_temp_refuse() returns trigger language plpgsql as "
+          "$$ begin raise exception 'booking refused'; end $$; "
+          "create trigger refuse before insert on CatXMLExpDet for each row "
+          "execute function pg_temp_refuse()"_s);
+    const ScopeExit undo([&] {
+      Db().Exec(u"update HotelFeed set SupPer = 10 where RecID = 17"_s);
+      if (refused)
+        Db().Exec(u"drop trigger refuse on CatXMLExpDet; drop function pg_temp_refuse()"_s);
+    });
+    RunSettings s = Snapshot(6, true);
+    s.Fields.XMLErrMail = u"ops@t.test"_s;
+    s.Mail.SMTPServer = u"127.0.0.1"_s;
+    s.Mail.SMTPPort = sink.Port();
+    const size_t seen = sink.Records(u"message"_s).size();
+    TPriceListXMLStyleEB6 worker(s);
+    worker.Execute();
+    EXPECT_EQ(worker.RowsFound(), 1) << refused;
+    const auto messages = sink.Records(u"message"_s, seen);
+    if (!refused) {
+      EXPECT_EQ(Bookings(u"CatXMLExpDet"_s),
+                u"ANT01|4711_ANT01_20240601_20240930_20240515_101530|"
+                "4711_ANT01_20240601_20240930_20240515_101530|1"_s);
+      EXPECT_TRUE(messages.empty());
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(HeaderOf(messages[0], u"Subject"_s),
+              u"An Error Occured While XML Files with PEB are Created. (Cache Proc.)"_s);
+    EXPECT_TRUE(messages[0][u"body"_s].toString().contains(
+        u"Style = Cache Proc.----- Total Price List Number of XML to be Created : 1 ----- Total "
+        "Price List number of XML that is Created : 0 "_s))
+        << messages[0][u"body"_s].toString().toStdString();
+  }
 }
