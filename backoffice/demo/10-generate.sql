@@ -28,7 +28,8 @@ language sql immutable as $$
                'grpholpackdet', 'paseb', 'pasebper', 'pasebhot', 'catpricespo',
                'catpricespoval', 'catpricesposer', 'cathotelspo', 'airline', 'airport',
                'flight', 'flightday', 'catxmlexp', 'catxmlexpdet', 'paramprice', 'paramsystem',
-               'hotelspo', 'spohoteldet', 'ohotelsalepricelog', 'cacheallothotel']
+               'hotelspo', 'spohoteldet', 'ohotelsalepricelog', 'cacheallothotel',
+               'catxmlexpdetbatch']
 $$;
 
 -- md5 over every generated table, each table's rows in the order of their text.
@@ -59,7 +60,8 @@ $$;
 create or replace function demo.generate(
   p_Seed integer default 1, p_Packages integer default 10, p_Hotels integer default 4,
   p_Rooms integer default 3, p_Dates integer default 14, p_Nights integer default 2,
-  p_Occupancies integer default 4, p_Rules integer default 2, p_BaseDate timestamp default null)
+  p_Occupancies integer default 4, p_Rules integer default 2, p_BaseDate timestamp default null,
+  p_Periods integer default 0)
 returns table (TableName text, RowCount bigint)
 language plpgsql as $$
 declare
@@ -85,7 +87,8 @@ begin
            HotelSeason, HotelNetPrice, HotelFeed, HotelTextCat, HotelPres, HolPack, Operator, CatalogPack, CatPriceA,
            CatPriceP, CatPackAgency, CatPackPlan, CatHotelChd, HolPackPlan, HolPackSer,
            GrpHolPackDet, PasEB, PasEBPer, PasEBHot, CatPriceSPO, CatPriceSPOVal, CatPriceSPOSer,
-           CatHotelSpo, AirLine, Airport, Flight, FlightDay, CatXMLExp, CatXMLExpDet
+           CatHotelSpo, AirLine, Airport, Flight, FlightDay, CatXMLExp, CatXMLExpDet,
+           CatXMLExpDetBatch
     restart identity;
 
   -- Markets: captions (Russian for RU) and limits (none for RU).
@@ -484,6 +487,8 @@ begin
 
   -- G7, hotel sales and the allotment cache.
   perform demo.GenerateHotelSale(p_Seed, v_Base);
+  -- The period styles' bookkeeping and requests (with p_Periods > 0).
+  perform demo.GeneratePeriods(p_Seed, p_Periods, v_Base);
 
   -- Key sequences continue after the generated keys.
   perform setval(pg_get_serial_sequence('location', 'recid'), (select max(RecID) from Location));

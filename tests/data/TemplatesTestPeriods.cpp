@@ -2,14 +2,19 @@
 // UpdCatXMLExpDet), the period search (SearchHotelExQry), the early-booking period search
 // (SearchHotelExEBQry), the reconfiguration (ReConfigureDetQry) and the batch (BatchForSPOQry).
 
+#include "applib/SqlUtils.h"
 #include "db/EDatabaseError.h"
 #include "tests/data/TemplatesTest.h"
+#include "tests/support/EventLogCapture.h"
 
 #include <QDateTime>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -518,4 +523,311 @@ TEST_F(PeriodsTest, TheEarlyBookingSearchReturnsTheMergedRangesThatChangesTouch)
       Exec(c.After);
     EXPECT_EQ(Search(u"SearchHotelExEBQry"_s), c.Expected);
   }
+}
+
+namespace {
+
+// Masters of styles 6 and 5 for both hotels, covering June (RecIDs 1 to 4: ANT01 6, ANT02 6,
+// ANT01 5, ANT02 5).
+constexpr const char* kMasters =
+    "insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo, ExpDate, FileName, BegDate, "
+    "EndDate) values "
+    "(1, 4711, 'ANT01', 6, '2024-05-01 08:00', '/out/m', '2024-06-01', '2024-09-30'), "
+    "(2, 4711, 'ANT02', 6, '2024-05-01 08:00', '/out/m', '2024-06-01', '2024-06-30'), "
+    "(3, 4711, 'ANT01', 5, '2024-05-01 08:00', '/out/m', '2024-06-01', '2024-09-30'), "
+    "(4, 4711, 'ANT02', 5, '2024-05-01 08:00', '/out/m', '2024-06-01', '2024-06-30');";
+
+// Period rows under master 3 (ANT01, style 5): (first day, last day, ExpDate, FileName).
+QString Periods(std::initializer_list<const char*> rows, int masRecId = 3,
+                const char* hotel = "ANT01", int styleNo = 5)
+{
+  QString sql =
+      u"insert into CatXMLExpDet (MasRecID, CatPackID, Hotel, StyleNo, CheckIn1, "
+      "CheckIn2, ExpDate, LastExpDate, FileName) values "_s;
+  bool first = true;
+  for (const char* row : rows) {
+    sql += (first ? u""_s : u", "_s) + u"(%1, 4711, '%2', %3, %4)"_s.arg(masRecId)
+                                           .arg(QString::fromLatin1(hotel))
+                                           .arg(styleNo)
+                                           .arg(QString::fromLatin1(row));
+    first = false;
+  }
+  return sql + u';';
+}
+
+}  // namespace
+
+TEST_F(PeriodsTest, TheReconfigurationMergesWaitingPeriodsThatOverlapOrMeetPerMaster)
+{
+  struct Case
+  {
+    const char* Name;
+    QString Setup;
+    QStringList Expected;
+  };
+  const char* waitingA = "'2024-06-01', '2024-06-10', null, null, null";
+  const char* waitingB = "'2024-06-11', '2024-06-20', null, null, null";
+  const Case cases[] = {
+      {"meeting periods", Periods({waitingA, waitingB}), {u"3|4711|ANT01|5|06-01|06-20|-|-|-|-"_s}},
+      {"a day apart",
+       Periods({waitingA, "'2024-06-12', '2024-06-20', null, null, ''"}),
+       {u"3|4711|ANT01|5|06-01|06-10|-|-|-|-"_s, u"3|4711|ANT01|5|06-12|06-20|-||-|-"_s}},
+      {"the same period twice",
+       Periods({waitingA, waitingA}),
+       {u"3|4711|ANT01|5|06-01|06-10|-|-|-|-"_s}},
+      // The merged range meets an exported period: that one waits again, keeping its export time.
+      {"merged onto an exported period",
+       Periods({"'2024-06-01', '2024-06-10', '2024-05-02 09:00', null, '/out/p.XML'",
+                "'2024-06-01', '2024-06-05', null, null, null",
+                "'2024-06-06', '2024-06-10', null, null, null"}),
+       {u"3|4711|ANT01|5|06-01|06-10|-|/out/p.XML|-|2024-05-02 09:00:00"_s}},
+      {"merged onto a withdrawn period",
+       Periods({"'2024-06-01', '2024-06-10', '2024-05-02 09:00', null, 'deleted'",
+                "'2024-06-01', '2024-06-05', null, null, null",
+                "'2024-06-06', '2024-06-10', null, null, null"}),
+       {u"3|4711|ANT01|5|06-01|06-10|-||-|2024-05-02 09:00:00"_s}},
+      // Only waiting, live periods of the style, of ready packages, from today on, per master.
+      {"periods left alone",
+       Periods({"'2024-06-01', '2024-06-10', '2024-05-02 09:00', null, '/out/p.XML'",
+                "'2024-06-11', '2024-06-20', null, null, 'deleted'",
+                "'2024-05-01', '2024-05-14', null, null, null",
+                "'2024-05-15', '2024-05-31', null, null, null"}) +
+           Periods({waitingB}, 1, "ANT01", 6) +
+           Periods({"'2024-06-21', '2024-06-30', null, null, null"}, 9),
+       {u"3|4711|ANT01|5|06-01|06-10|-|/out/p.XML|2024-05-02 09:00:00|-"_s,
+        u"3|4711|ANT01|5|06-11|06-20|-|deleted|-|-"_s, u"3|4711|ANT01|5|05-01|05-14|-|-|-|-"_s,
+        u"3|4711|ANT01|5|05-15|05-31|-|-|-|-"_s, u"1|4711|ANT01|6|06-11|06-20|-|-|-|-"_s,
+        u"9|4711|ANT01|5|06-21|06-30|-|-|-|-"_s}},
+      {"unready package",
+       u"update CatalogPack set Ready = 'N';"_s + Periods({waitingA, waitingB}),
+       {u"3|4711|ANT01|5|06-01|06-10|-|-|-|-"_s, u"3|4711|ANT01|5|06-11|06-20|-|-|-|-"_s}},
+      // Waiting periods of a pair without any price header go, of every style; exported ones
+      // stay. Inactive headers keep the periods, unmerged.
+      {"no price header",
+       Periods({waitingA, "'2024-06-11', '2024-06-20', '2024-05-02 09:00', null, '/out/p.XML'"}, 5,
+               "ANT03", 6) +
+           u"update CatPriceA set Status = 0 where Hotel = 'ANT02';"_s +
+           Periods({waitingA, waitingB}, 4, "ANT02"),
+       {u"5|4711|ANT03|6|06-11|06-20|-|/out/p.XML|2024-05-02 09:00:00|-"_s,
+        u"4|4711|ANT02|5|06-01|06-10|-|-|-|-"_s, u"4|4711|ANT02|5|06-11|06-20|-|-|-|-"_s}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reload({u"base.sql"_s});
+    Exec(QString::fromLatin1(kMasters) + c.Setup);
+    db::Statement s(FConnection, SqlTemplate(u"ReConfigureDetQry"_s), u"ReConfigureDetQry"_s);
+    s.ParamByName(u"StyleNo").SetSmallInt(5);
+    s.Execute();
+    EXPECT_EQ(Details(), c.Expected);
+    // Once merged, a second run changes nothing.
+    s.Execute();
+    EXPECT_EQ(Details(), c.Expected);
+  }
+}
+
+class BatchTest : public PeriodsTest
+{
+protected:
+  void Batch()
+  {
+    db::Statement s(FConnection, SqlTemplate(u"BatchForSPOQry"_s), u"BatchForSPOQry"_s);
+    s.Execute();
+  }
+  QString Statuses()
+  {
+    return Scalar(u"select string_agg(Status::text, ',' order by RecID) from CatXMLExpDetBatch"_s);
+  }
+};
+
+TEST_F(BatchTest, ARequestMakesThePeriodWaitForStylesSixAndFiveAndIsDone)
+{
+  struct Case
+  {
+    const char* Name;
+    QString Setup;
+    QStringList Expected;
+  };
+  const QString request =
+      u"insert into CatXMLExpDetBatch (CatPackID, Hotel, CheckIn1, CheckIn2) "
+      "values (4711, %1, '2024-06-01', '2024-06-10');"_s;
+  const Case cases[] = {
+      // Without a hotel: each hotel of the package, style 6 first.
+      {"every hotel",
+       request.arg(u"''"_s),
+       {u"1|4711|ANT01|6|06-01|06-10|-|-|-|-"_s, u"2|4711|ANT02|6|06-01|06-10|-|-|-|-"_s,
+        u"3|4711|ANT01|5|06-01|06-10|-|-|-|-"_s, u"4|4711|ANT02|5|06-01|06-10|-|-|-|-"_s}},
+      // Blanks or NULL name no hotel; only headers of Status exactly 1 name one then.
+      {"blanks, one active header",
+       u"update CatPriceA set Status = null where Hotel = 'ANT02';"_s + request.arg(u"'  '"_s),
+       {u"1|4711|ANT01|6|06-01|06-10|-|-|-|-"_s, u"3|4711|ANT01|5|06-01|06-10|-|-|-|-"_s}},
+      {"NULL hotel, the same request twice",
+       request.arg(u"null"_s) + request.arg(u"null"_s),
+       {u"1|4711|ANT01|6|06-01|06-10|-|-|-|-"_s, u"2|4711|ANT02|6|06-01|06-10|-|-|-|-"_s,
+        u"3|4711|ANT01|5|06-01|06-10|-|-|-|-"_s, u"4|4711|ANT02|5|06-01|06-10|-|-|-|-"_s}},
+      // A master whose stay window misses the days takes no period.
+      {"one hotel, one master overlapping",
+       u"update CatXMLExp set BegDate = '2024-06-11' where RecID = 1; "
+       "update CatXMLExp set EndDate = null where RecID = 3;"_s +
+           request.arg(u"'ANT01'"_s),
+       {}},
+      // Existing periods of the days wait again: "deleted" becomes empty, the export time moves.
+      {"periods of the days",
+       Periods({"'2024-06-01', '2024-06-10', '2024-05-02 09:00', null, 'deleted'"}) +
+           Periods({"'2024-06-01', '2024-06-10', null, '2024-04-01 09:00', '/out/p.XML'"}, 1,
+                   "ANT01", 6) +
+           request.arg(u"'ANT01'"_s),
+       {u"3|4711|ANT01|5|06-01|06-10|-||-|2024-05-02 09:00:00"_s,
+        u"1|4711|ANT01|6|06-01|06-10|-|/out/p.XML|-|2024-04-01 09:00:00"_s}},
+      {"no master", u"truncate CatXMLExp;"_s + request.arg(u"''"_s), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reload({u"base.sql"_s});
+    Exec(QString::fromLatin1(kMasters) + c.Setup);
+    Batch();
+    EXPECT_EQ(Details(), c.Expected);
+    EXPECT_EQ(Statuses(), c.Setup.count(u"CatXMLExpDetBatch"_s) == 2 ? u"1,1"_s : u"1"_s);
+    // Done requests are not read again.
+    Exec(u"update CatXMLExpDet set ExpDate = '2024-05-15 10:00'"_s);
+    Batch();
+    EXPECT_EQ(Scalar(u"select count(*) from CatXMLExpDet where ExpDate is null"_s), u"0"_s);
+  }
+}
+
+TEST_F(BatchTest, AFailingStepChangesNothing)
+{
+  Exec(QString::fromLatin1(kMasters) +
+       Periods({"'2024-06-01', '2024-06-10', '2024-05-02 09:00', null, 'deleted'"}) +
+       u"insert into CatXMLExpDetBatch (CatPackID, Hotel, CheckIn1, CheckIn2) values "
+       "(4711, '', '2024-06-01', '2024-06-10'); "
+       "create function refuse() returns trigger language plpgsql as "
+       "$$ begin raise exception 'refused'; end $$; "
+       "create trigger refuse before insert on CatXMLExpDet for each row "
+       "execute function refuse();"_s);
+  const QStringList before = Details();
+  try {
+    Batch();
+    ADD_FAILURE() << "no error";
+  } catch (const db::EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), u"refused"_s);
+  }
+  // The reset before the failing insert is gone with it, and the request still waits.
+  EXPECT_EQ(Details(), before);
+  EXPECT_EQ(Statuses(), u"0"_s);
+}
+
+TEST_F(BatchTest, ConflictsAreRepeatedWithAWarningAndTheFourthReachesTheCaller)
+{
+  Exec(QString::fromLatin1(kMasters) +
+       u"insert into CatXMLExpDetBatch (CatPackID, Hotel, CheckIn1, CheckIn2) values "
+       "(4711, '', '2024-06-01', '2024-06-10'); "
+       "create table Conflicts (Left_ integer); insert into Conflicts values (1); "
+       "create function conflict() returns trigger language plpgsql as $$ begin "
+       "  if (select Left_ from Conflicts) > 0 then "
+       "    update Conflicts set Left_ = Left_ - 1; "
+       "    raise exception 'deadlock detected' using errcode = '40P01'; "
+       "  end if; return new; end $$; "
+       "create trigger conflict before insert on CatXMLExpDet for each row "
+       "execute function conflict();"_s);
+  EventLogCapture log;
+  std::vector<int> waits;
+  const auto pause = [&waits](int ms) { waits.push_back(ms); };
+  db::Statement s(FConnection, SqlTemplate(u"BatchForSPOQry"_s), u"BatchForSPOQry"_s);
+  // The server rolled back the decrement with the statement: the trigger raises every time.
+  try {
+    ExecuteRetryingConflicts(s, u"BatchForSPOQry"_s, pause);
+    ADD_FAILURE() << "no error";
+  } catch (const db::EDatabaseError& e) {
+    EXPECT_EQ(e.SqlState(), u"40P01"_s);
+  }
+  EXPECT_EQ(waits, (std::vector<int>{50, 100, 200}));
+  EXPECT_EQ(log.Count(u"BatchForSPOQry: deadlock detected (retry 3 of 3)"_s), 1) << log.Text();
+  EXPECT_EQ(log.Count(u"(retry "_s), 3) << log.Text();
+  EXPECT_EQ(Details(), QStringList{});
+  EXPECT_EQ(Statuses(), u"0"_s);
+
+  // A conflict that the repeat does not meet again: one warning, the rows of a plain run.
+  Exec(
+      u"create or replace function conflict() returns trigger language plpgsql as $$ begin "
+      "  if nextval('ConflictOnce') = 1 then "
+      "    raise exception 'deadlock detected' using errcode = '40P01'; "
+      "  end if; return new; end $$; create sequence ConflictOnce"_s);
+  waits.clear();
+  EventLogCapture once;
+  ExecuteRetryingConflicts(s, u"BatchForSPOQry"_s, pause);
+  EXPECT_EQ(waits, std::vector<int>{50});
+  EXPECT_EQ(once.Count(u"BatchForSPOQry: deadlock detected (retry 1 of 3)"_s), 1) << once.Text();
+  EXPECT_EQ(once.Count(u"(retry "_s), 1) << once.Text();
+  EXPECT_EQ(Details().size(), 4);
+  EXPECT_EQ(Statuses(), u"1"_s);
+
+  // Other errors are not repeated.
+  Exec(
+      u"insert into CatXMLExpDetBatch (CatPackID, Hotel, CheckIn1, CheckIn2) values "
+      "(4711, '', '2024-07-01', '2024-07-10'); "
+      "create or replace function conflict() returns trigger language plpgsql as $$ begin "
+      "  raise exception 'refused'; end $$"_s);
+  waits.clear();
+  EXPECT_THROW(ExecuteRetryingConflicts(s, u"BatchForSPOQry"_s, pause), db::EDatabaseError);
+  EXPECT_EQ(waits, std::vector<int>{});
+}
+
+TEST_F(BatchTest, BatchesOnFourConnectionsAtOnceGiveTheRowsOfOne)
+{
+  // 200 requests of different weeks for both hotels: 800 periods.
+  Exec(QString::fromLatin1(kMasters) +
+       u"update CatXMLExp set EndDate = '2030-12-31'; "
+       "insert into CatXMLExpDetBatch (CatPackID, Hotel, CheckIn1, CheckIn2) "
+       "select 4711, '', timestamp '2024-06-01' + n * interval '7 days', "
+       "timestamp '2024-06-07' + n * interval '7 days' from generate_series(0, 199) n"_s);
+  std::vector<std::string> errors(4);
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i)
+    workers.emplace_back([this, i, &errors] {
+      try {
+        db::Connection connection;
+        connection.SetSettings(Db().Settings());
+        if (!connection.Open())
+          throw std::runtime_error("no connection");
+        db::Statement s(connection, SqlTemplate(u"BatchForSPOQry"_s), u"BatchForSPOQry"_s);
+        s.Execute();
+      } catch (const std::exception& e) {
+        errors[i] = e.what();
+      }
+    });
+  for (std::thread& worker : workers)
+    worker.join();
+  EXPECT_EQ(errors, std::vector<std::string>(4));
+  EXPECT_EQ(Scalar(u"select count(*) || ' ' || count(distinct (MasRecID, CheckIn1)) "
+                   "from CatXMLExpDet"_s),
+            u"800 800"_s);
+  EXPECT_EQ(Scalar(u"select string_agg(distinct Status::text, ',') from CatXMLExpDetBatch"_s),
+            u"1"_s);
+}
+
+TEST_F(PeriodsTest, APackageMidRebuildIsFoundByNoSearch)
+{
+  // ANT01 waits with a period; ANT02 is exported; neither master stores the hotel offers that
+  // came since.
+  Exec(QString::fromLatin1(kWaiting) +
+       u"insert into HotelFeed (RecID, Hotel, ForSale, SaleBegDate, SaleEndDate, BegDate, "
+       "EndDate, AccomDays, SupPer) values (18, 'ANT02', 1, '2024-01-01', '2024-12-31', "
+       "'2024-06-01', '2024-06-30', '1111111', 5); "
+       "insert into CatXMLExp (RecID, CatPackID, Hotel, StyleNo, ExpDate, FileName) "
+       "values (2, 4711, 'ANT02', 5, '2024-05-01 08:00', '/out/m.XML')"_s);
+  const QStringList periods{u"0 4711 ANT01 06-01 09-30"_s, u"1 4711 ANT01 06-01 06-10"_s};
+  const QStringList changed{u"4711 ANT01 06-01 09-30"_s, u"4711 ANT02 06-01 06-30"_s};
+  ASSERT_EQ(Search(u"SearchHotelExQry"_s), periods);
+  ASSERT_EQ(Search(u"SearchHotelExEBQry"_s), changed);
+  {
+    db::Connection backOffice;
+    backOffice.SetSettings(Db().Settings());
+    ASSERT_TRUE(backOffice.Open());
+    db::Statement(backOffice, u"select dbo.pl_busy_begin(4711)"_s).Execute();
+    EXPECT_EQ(Search(u"SearchHotelExQry"_s), QStringList{});
+    EXPECT_EQ(Search(u"SearchHotelExEBQry"_s), QStringList{});
+    db::Statement(backOffice, u"select dbo.pl_busy_end(4711)"_s).Execute();
+  }
+  EXPECT_EQ(Search(u"SearchHotelExQry"_s), periods);
+  EXPECT_EQ(Search(u"SearchHotelExEBQry"_s), changed);
 }
