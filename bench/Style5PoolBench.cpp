@@ -6,7 +6,8 @@
 //   Style5PoolBench [--smoke]
 // Targets: wall time per file of ThreadCount 1 <= 1.15 x style 1's (the period machinery costs
 // little); ThreadCount 4 at least 1.8 x as fast as ThreadCount 1 when the machine has 4
-// processors or more (else printed only). The smoke run (a tiny size) prints the same figures and fails on none.
+// processors or more (else printed only). The smoke run (a tiny size) prints the same figures and
+// fails on none.
 
 #include "bench/BenchDatabase.h"
 #include "data/SqlTemplates.h"
@@ -20,7 +21,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,7 @@ struct Result
   int pairs = 0;
   int created = 0;
   double wall = 0;
+  double templ = 0;  // the statements' time (style 1's tool reports it)
 };
 
 bool Sh(const QString& program, const QStringList& arguments)
@@ -60,6 +64,8 @@ Result Measure(const QString& program, const QStringList& arguments)
     r.created = words[3].toInt();
     r.wall = words[5].toDouble();
   }
+  if (words.size() >= 8)
+    r.templ = words[7].toDouble();
   return r;
 }
 
@@ -90,6 +96,8 @@ int RunPool(const QString& database, const QString& folder, int threads)
     }
     pool = TPriceListXMLStyle5::SearchPool(connection, base);
   }
+  const double planner =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::vector<TPoolTable> lists = TPriceListXMLStyle5::Deal(pool, threads);
   std::vector<std::unique_ptr<TPriceListXMLStyle5>> workers;
   int number = lists.size() == 1 ? 0 : 1;
@@ -99,6 +107,17 @@ int RunPool(const QString& database, const QString& folder, int threads)
     settings.WorkList = list;
     workers.push_back(std::make_unique<TPriceListXMLStyle5>(std::move(settings)));
   }
+  // Per component: the time the statements took, summed over the workers.
+  std::mutex lock;
+  std::map<QString, std::pair<double, int>> components;
+  for (auto& worker : workers)
+    worker->Observer = [&](const db::StatementEvent& e) {
+      if (e.Before)
+        return;
+      std::lock_guard<std::mutex> guard(lock);
+      components[e.Component].first += e.DurationUs / 1e6;
+      ++components[e.Component].second;
+    };
   std::vector<std::thread> running;
   for (auto& worker : workers)
     running.emplace_back([&worker] { worker->Execute(); });
@@ -109,7 +128,14 @@ int RunPool(const QString& database, const QString& folder, int threads)
   int created = 0;
   for (const auto& worker : workers)
     created += worker->RowsCreated();
-  std::printf("pairs %zu created %d wall %.3f\n", pool.size(), created, wall);
+  double templ = 0;
+  for (const auto& [component, spent] : components)
+    templ += spent.first;
+  std::printf("pairs %zu created %d wall %.3f template %.3f\n", pool.size(), created, wall, templ);
+  std::fprintf(stderr, "Style5PoolBench: ThreadCount %d: planner %.2f s", threads, planner);
+  for (const auto& [component, spent] : components)
+    std::fprintf(stderr, ", %s %.2f s (%d)", qPrintable(component), spent.first, spent.second);
+  std::fprintf(stderr, "\n");
   return 0;
 }
 
@@ -166,9 +192,11 @@ int main(int argc, char** argv)
     else
       arguments << database << folder.path() << (i == 1 ? u"1"_s : u"4"_s);
     run.result = Measure(run.program, arguments);
-    std::printf("Style5PoolBench: %-22s %5d pairs, %5d files, wall %.2f s, %.1f pairs/s\n",
-                run.name, run.result.pairs, run.result.created, run.result.wall,
-                run.result.wall > 0 ? run.result.pairs / run.result.wall : 0.0);
+    std::printf(
+        "Style5PoolBench: %-22s %5d pairs, %5d files, wall %.2f s, statements %.2f s, "
+        "%.1f pairs/s\n",
+        run.name, run.result.pairs, run.result.created, run.result.wall, run.result.templ,
+        run.result.wall > 0 ? run.result.pairs / run.result.wall : 0.0);
   }
   Sh(u"dropdb"_s, {u"--if-exists"_s, database});
 
