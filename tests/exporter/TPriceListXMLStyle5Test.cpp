@@ -87,6 +87,11 @@ struct PoolNumbering
   std::vector<int> numbers;
 };
 
+void PrintTo(const PoolNumbering& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class Style5PoolNumberingTest : public Style5PoolTest,
                                 public ::testing::WithParamInterface<PoolNumbering>
 {
