@@ -322,6 +322,36 @@ TEST_F(Style5WorkerTest, AFailingStepIsLoggedAsksForTheRestartAndTheNextRowRuns)
   }
 }
 
+// A session lost at any step, on either connection, is recovered by that step: each period
+// still gets one file and one booked row, and nothing asks for a restart.
+TEST_F(Style5WorkerTest, ALostSessionAtEachStepStillGivesOneFileAndOneRowPerPeriod)
+{
+  const TPoolRecord other{1, QDate(2024, 6, 1), QDate(2024, 6, 30), 4711, u"ANT02"_s};
+  for (const QString& component : {u"TmpFlightQry"_s, u"InsTmpFlight"_s, u"TourIndexQry"_s,
+                                   u"UpdCatXMLExpEx"_s, u"UpdCatXMLExpDet"_s}) {
+    Clean();
+    Master(u"ANT01"_s, 5);
+    Master(u"ANT02"_s, 5);
+    TPriceListXMLStyle5 worker(Pool({kPeriod, other}));
+    bool killed = false;
+    worker.Observer = [&](const db::StatementEvent& e) {
+      if (killed || !e.Before || e.Index != 0 || e.Component != component)
+        return;
+      killed = true;
+      Db().Exec(u"select pg_terminate_backend(%1, 10000)"_s.arg(e.BackendPid));
+    };
+    worker.Execute();
+    const std::string name = component.toStdString();
+    EXPECT_TRUE(killed) << name;
+    EXPECT_EQ(Files().size(), 2) << name << Files().join(u' ').toStdString() << FLog.Text();
+    EXPECT_EQ(Scalar(u"select count(*) || '|' || count(distinct Hotel) from CatXMLExpDet "
+                     "where ExpDate is not null"_s),
+              u"2|2"_s)
+        << name;
+    EXPECT_EQ(Restarts(), 0) << name;
+  }
+}
+
 // A period that starts on a day whose local midnight does not exist is read from the search and
 // booked on its own row.
 TEST_F(Style5WorkerTest, APeriodStartingOnASkippedMidnightIsBookedOnItsRow)
