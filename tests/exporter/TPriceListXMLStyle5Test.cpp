@@ -1,4 +1,5 @@
 #include "common/ScopeExit.h"
+#include "exporter/SearchMacros.h"
 #include "exporter/styles/TPriceListXMLStyle5.h"
 #include "tests/applib/SmtpSink.h"
 #include "tests/common/QtPrinters.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +57,47 @@ TEST(TPriceListXMLStyle5DealTest, OneListForAPoolOfOneElseRowKToListKModN)
   for (const Case& c : cases)
     EXPECT_EQ(RowNumbers(TPriceListXMLStyle5::Deal(NumberedRows(c.rows), c.threadCount)), c.lists)
         << "ThreadCount " << c.threadCount << ", " << c.rows << " rows";
+}
+
+// The period searches' macros: the pool also takes the PoolHotelOnly clients; HbSearchPub only
+// in style 6's normal run with its HbS flag set.
+TEST(PeriodSearchMacrosTest, OnlyHotelAndHbSearchPubFollowTheRun)
+{
+  struct Case
+  {
+    const char* name;
+    SearchVariant variant;
+    int style;
+    bool earlyBooking;
+    bool hotelOnly, poolHotelOnly;
+    bool onlyHotel, hbSearchPub;
+  };
+  const std::vector<Case> cases = {
+      {"pool, PoolHotelOnly client", SearchVariant::PeriodPool, 5, false, false, true, true, false},
+      {"pool, HotelOnly client", SearchVariant::PeriodPool, 5, false, true, false, true, false},
+      {"style 5 daily, PoolHotelOnly client", SearchVariant::Period, 5, true, false, true, false,
+       false},
+      {"style 6, HotelOnly client", SearchVariant::Period, 6, false, true, false, true, true},
+      {"style 6 daily", SearchVariant::Period, 6, true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    RunSettings s;
+    s.Style = c.style;
+    s.EarlyBooking = c.earlyBooking;
+    s.HotelOnly = c.hotelOnly;
+    s.PoolHotelOnly = c.poolHotelOnly;
+    s.XMLHbS = 1;
+    s.Fields.XMLB2C = 1;
+    std::map<QString, QString> macros;
+    for (const auto& [name, text] : SearchMacros(s, c.variant))
+      macros[name] = text;
+    EXPECT_EQ(macros[u"OnlyHotel"_s],
+              c.onlyHotel ? u"coalesce(P.PackType, 'H') = 'H' and "_s : QString())
+        << c.name;
+    EXPECT_EQ(macros[u"HbSearchPub"_s], c.hbSearchPub ? u"HbSearchPub=1 and "_s : QString())
+        << c.name;
+    EXPECT_EQ(macros[u"B2C"_s], u"B2CPub=1 and pg_temp.HbNow() >= B2CPubDate and "_s) << c.name;
+  }
 }
 
 // The pool's numbering and gate on the scheduler, with test workers and a planner giving
