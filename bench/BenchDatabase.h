@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/ConnectionSettings.h"
 #include "db/EDatabaseError.h"
+#include "db/Statement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,6 +89,23 @@ inline bool OpenBenchCopy(const char* program, const char* tag, db::Connection& 
   return true;
 }
 
+// Opens connection on the benchmark's copy with the exporter's clock (hbxmlexport.now) at Clock
+// and JIT off, again after every reconnect: the templates compile no expressions, and neither
+// may a baseline, so that compile time never flatters a ratio. Raises when it cannot connect.
+inline void OpenBenchDatabase(db::Connection& connection, const QByteArray& database,
+                              const QString& clock)
+{
+  db::ConnectionSettings settings = BenchConnectionSettings();
+  settings.DataBaseName = QString::fromUtf8(database);
+  connection.SetSettings(settings);
+  connection.SetAfterConnect([clock](db::Connection& c) {
+    db::Statement(c, QStringLiteral("set hbxmlexport.now = '%1'").arg(clock)).Execute();
+    db::Statement(c, QStringLiteral("set jit = off")).Execute();
+  });
+  if (!connection.Open())
+    throw db::EDatabaseError(QStringLiteral("cannot connect to the benchmark database"));
+}
+
 // Runs one statement on a raw session; raises with the server's message when it fails.
 inline void RunBenchSql(PGconn* handle, const QByteArray& sql)
 {
@@ -114,6 +132,15 @@ inline bool CountPrices(const QByteArray& document, const char* priceAttribute, 
     ++prices;
   }
   return true;
+}
+
+// Drops the benchmark's copy (OpenBenchCopy); a failure is left to the throwaway server.
+inline void DropBenchCopy(db::Connection& admin, const QByteArray& database)
+{
+  try {
+    RunBenchSql(admin.Handle(), "drop database if exists " + database + " with (force)");
+  } catch (const std::exception&) {
+  }
 }
 
 inline double Median(std::vector<double> values)

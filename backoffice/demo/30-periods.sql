@@ -7,8 +7,8 @@
 --   adjacent (waiting, beginning the day after the one before it), overlapping (waiting,
 --   beginning 3 days before the end of the one before it), "deleted", or ended (before the base
 --   date).
---   Requests: one per package without hotel (empty or NULL), one per pair for about 1 in 4 pairs,
---   1 in 5 of them done already.
+--   Requests: one per package without hotel (empty or NULL; those of every third package done
+--   already), one per pair for about 1 in 4 pairs.
 --   Sales: package 1002 ends its sale on the base date, 1003 the day before.
 create or replace function demo.GeneratePeriods(p_Seed integer, p_Periods integer,
                                                 p_Base timestamp)
@@ -65,12 +65,10 @@ begin
 
   insert into CatXMLExpDetBatch (CatPackID, Hotel, CheckIn1, CheckIn2, Status)
   select P.RecID, case when P.RecID % 2 = 0 then '' end, P.BegDate + interval '30 days',
-         P.BegDate + interval '36 days', 0
+         P.BegDate + interval '36 days', case when P.RecID % 3 = 0 then 1 else 0 end
   from CatalogPack P
   union all
-  select pa.CatPackID, pa.Hotel, P.BegDate + interval '31 days', P.BegDate + interval '33 days',
-         case when demo.Hash(p_Seed, 'CatXMLExpDetBatch', pa.CatPackID || '/' || pa.Hotel, 2) % 5 = 0
-              then 1 else 0 end
+  select pa.CatPackID, pa.Hotel, P.BegDate + interval '31 days', P.BegDate + interval '33 days', 0
   from (select distinct CatPackID, Hotel from CatPriceA where Status = 1) pa
   join CatalogPack P on P.RecID = pa.CatPackID
   where demo.Hash(p_Seed, 'CatXMLExpDetBatch', pa.CatPackID || '/' || pa.Hotel, 1) % 4 = 0

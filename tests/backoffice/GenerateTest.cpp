@@ -19,12 +19,13 @@ public:
   }
 
 protected:
-  static int Generate(const TestDatabase& db, QString* output)
+  static int Generate(const TestDatabase& db, QString* output, const QStringList& more = {})
   {
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QStringLiteral(HB_SOURCE_DIR "/backoffice/generate"),
-              {u"--seed"_s, u"2"_s, u"--packages"_s, u"2"_s, u"--hotels"_s, u"6"_s, db.Name()});
+              QStringList{u"--seed"_s, u"2"_s, u"--packages"_s, u"2"_s, u"--hotels"_s, u"6"_s} +
+                  more + QStringList{db.Name()});
     run.waitForFinished(120000);
     *output = QString::fromUtf8(run.readAll());
     return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
@@ -105,4 +106,49 @@ TEST_F(GenerateTest, HotelSalesAndTheAllotmentCacheGetEveryKindOfRow)
   };
   for (const Case& c : cases)
     EXPECT_NE(Db().Scalar(c.Sql), u"0"_s) << c.What;
+}
+
+TEST_F(GenerateTest, PeriodsGiveTheBookkeepingOfStylesFiveAndSixEveryKindOfRow)
+{
+  EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExpDet"_s), u"0"_s);
+  QString output;
+  ASSERT_EQ(Generate(Db(), &output, {u"--packages"_s, u"4"_s, u"--periods"_s, u"3"_s}), 0)
+      << output.toStdString();
+  EXPECT_TRUE(output.contains(u"catxmlexpdetbatch "_s)) << output.toStdString();
+  struct Case
+  {
+    const char* What;
+    QString Sql;
+  } cases[] = {
+      {"masters of both styles", u"select count(distinct StyleNo) - 1 from CatXMLExp"_s},
+      {"waiting masters", u"select count(*) from CatXMLExp where ExpDate is null"_s},
+      {"withdrawn masters", u"select count(*) from CatXMLExp where FileName = 'deleted'"_s},
+      {"style 6 pairs it skips",
+       u"select count(*) from CatXMLExp where StyleNo = 6 and IsCacheProcStart = 1"_s},
+      {"exported periods",
+       u"select count(*) from CatXMLExpDet where ExpDate is not null "
+       "and FileName like '%.XML'"_s},
+      {"withdrawn periods", u"select count(*) from CatXMLExpDet where FileName = 'deleted'"_s},
+      {"ended periods",
+       u"select count(*) from CatXMLExpDet where CheckIn2 < "
+       "(select min(SaleBegDate) + interval '30 days' from CatalogPack)"_s},
+      {"waiting periods meeting or overlapping another",
+       u"select count(*) from CatXMLExpDet a join CatXMLExpDet b on b.MasRecID = a.MasRecID "
+       "and b.RecID <> a.RecID and b.CheckIn1 between a.CheckIn1 and a.CheckIn2 + interval '1 day' "
+       "where a.ExpDate is null and b.ExpDate is null"_s},
+      {"requests without hotel",
+       u"select count(*) from CatXMLExpDetBatch where coalesce(Hotel, '') = ''"_s},
+      {"requests with a hotel", u"select count(*) from CatXMLExpDetBatch where Hotel <> ''"_s},
+      {"done requests", u"select count(*) from CatXMLExpDetBatch where Status = 1"_s},
+      {"sale ending on the base date and the day before",
+       u"select count(distinct SaleEndDate) - 1 from CatalogPack where RecID in (1002, 1003) "
+       "and SaleEndDate < SaleBegDate + interval '31 days'"_s},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(Db().Scalar(c.Sql), u"0"_s) << c.What;
+  // Every period stands under a master of its pair and style.
+  EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExpDet d where not exists (select 1 from "
+                        "CatXMLExp x where x.RecID = d.MasRecID and x.CatPackID = d.CatPackID "
+                        "and x.Hotel = d.Hotel and x.StyleNo = d.StyleNo)"_s),
+            u"0"_s);
 }

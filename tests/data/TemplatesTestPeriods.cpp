@@ -401,7 +401,11 @@ TEST_F(PeriodsTest, ASkippedMidnightNeitherRaisesNorShiftsAPeriod)
   q.ParamByName(u"DBName").SetString(Db().Name());
   q.ParamByName(u"StyleNo").SetSmallInt(5);
   Period p;
-  for (q.Open(); !q.Eof(); q.Next())
+  q.Open();
+  // Days, not times of day: a midnight that the local zone skips is no value.
+  EXPECT_EQ(q.FieldTypeOf(q.FieldIndex(u"MinCheckIn")), db::FieldType::ftDate);
+  EXPECT_EQ(q.FieldTypeOf(q.FieldIndex(u"MaxCheckIn")), db::FieldType::ftDate);
+  for (; !q.Eof(); q.Next())
     if (q.FieldByName(u"Type").AsInteger() == 1) {
       p.MinCheckIn = q.FieldByName(u"MinCheckIn").AsDate();
       p.MaxCheckIn = q.FieldByName(u"MaxCheckIn").AsDate();
