@@ -39,7 +39,7 @@ struct RunSettings
   qint16 XMLHbS = 0;
   qint32 ThreadCount = 1;
 
-  // Pool workers: their number (from 1) and their share of the work.
+  // Pool workers: their number (from 1; 0 in a style-5 pool of one) and their share of the work.
   int WorkerNumber = 0;
   std::any WorkList;
 

@@ -69,6 +69,18 @@ std::vector<std::pair<QString, QString>> OnlyHotelMacros(const RunSettings& s)
   return macros;
 }
 
+// The period searches: style 1's texts, OnlyHotel for the hotel-only clients (with pool, also
+// those of the pool's own switch), HbSearchPub in style 6's normal run when its flag is set.
+std::vector<std::pair<QString, QString>> PeriodMacros(const RunSettings& s, bool pool)
+{
+  const bool onlyHotel = s.HotelOnly || (pool && s.PoolHotelOnly);
+  const bool hbSearchPub = !pool && s.Style == 6 && !s.EarlyBooking && s.XMLHbS == 1;
+  std::vector<std::pair<QString, QString>> macros =
+      PackageMacros(s, onlyHotel ? u"coalesce(P.PackType, 'H') = 'H' and "_s : QString());
+  macros.emplace_back(u"HbSearchPub"_s, hbSearchPub ? u"HbSearchPub=1 and "_s : QString());
+  return macros;
+}
+
 }  // namespace
 
 std::vector<std::pair<QString, QString>> SearchMacros(const RunSettings& s, SearchVariant variant)
@@ -80,6 +92,10 @@ std::vector<std::pair<QString, QString>> SearchMacros(const RunSettings& s, Sear
       return PackageMacros(s, QString());
     case SearchVariant::OnlyHotel:
       return OnlyHotelMacros(s);
+    case SearchVariant::Period:
+      return PeriodMacros(s, false);
+    case SearchVariant::PeriodPool:
+      return PeriodMacros(s, true);
     case SearchVariant::PriceList:
       break;
   }

@@ -26,6 +26,13 @@ enum class SearchVariant {
   // packages of type 'O' (RunSettings::HotelOnly); any other the packages without a flight or
   // transport step, published as the run's flags ask.
   OnlyHotel,
+  // The period searches (SearchHotelExQry / SearchHotelExEBQry): B2B, B2C, Market as PriceList;
+  // OnlyHotel for the HotelOnly clients; HbSearchPub in style 6's normal run when its HbS flag
+  // is set.
+  Period,
+  // The style-5 pool's search: as Period, OnlyHotel also for the PoolHotelOnly clients, and no
+  // HbSearchPub.
+  PeriodPool,
 };
 
 // (name, text) of every macro of the variant. Pure; any thread.

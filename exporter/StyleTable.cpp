@@ -7,6 +7,8 @@
 #include "exporter/styles/TPriceListXMLStyle3.h"
 #include "exporter/styles/TPriceListXMLStyle4.h"
 #include "exporter/styles/TPriceListXMLStyle7.h"
+#include "exporter/styles/TPriceListXMLStyle5.h"
+#include "exporter/styles/TPriceListXMLStyle6.h"
 #include "exporter/styles/TPriceListXMLStyle8.h"
 #include "exporter/styles/TPriceListXMLStyle9.h"
 
@@ -64,6 +66,14 @@ TStyleLauncher Daily(int style, WorkerFactory factory = {})
           .Factory = std::move(factory)};
 }
 
+// Style 5's normal run: a pool, dealt out by its planner.
+TStyleLauncher Pool5()
+{
+  TStyleLauncher launcher = Normal(5, Make<TPriceListXMLStyle5>(), TLaunchKind::lkPool5);
+  launcher.Planner = &TPriceListXMLStyle5::Planner;
+  return launcher;
+}
+
 TRunNowButton EarlyButton(QString caption, int waitsForStylesUpTo)
 {
   return {.Caption = std::move(caption),
@@ -108,12 +118,13 @@ const std::vector<TStyle>& StyleTable()
       {.Style = 5,
        .GridName = u"TourIndex Ex"_s,
        .CopiesFields = true,
-       .Launchers = {Normal(5, {}, TLaunchKind::lkPool5), Early(5)}},
+       .Launchers = {Pool5(), Early(5, Make<TPriceListXMLStyleEB5>())}},
       {.Style = 6,
        .GridName = u"Cache Process"_s,
        .CopiesFields = true,
        .CopiesHbS = true,
-       .Launchers = {Normal(6), Early(6)}},
+       .Launchers = {Normal(6, Make<TPriceListXMLStyle6>()),
+                     Early(6, Make<TPriceListXMLStyleEB6>())}},
       {.Style = 7,
        .GridName = u"INVIA"_s,
        .CopiesFields = true,

@@ -251,7 +251,9 @@ void TScheduler::LaunchPool(int Style, const Launcher& launcher, const TJobRow& 
     return;
   }
   FRunning[{Style, launcher.Variant}] = true;
-  FPool.Start(Style, *workerClass, base, std::move(lists));
+  // A style-5 pool of one list is worker 0; otherwise the workers count from 1.
+  const int first = launcher.Kind == TLaunchKind::lkPool5 && lists.size() == 1 ? 0 : 1;
+  FPool.Start(Style, *workerClass, base, std::move(lists), first);
 }
 
 void TScheduler::PoolEnded(int Style)

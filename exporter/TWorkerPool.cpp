@@ -16,10 +16,10 @@ TWorkerPool::~TWorkerPool()
 }
 
 void TWorkerPool::Start(int Style, const TWorkerClass& workerClass, const RunSettings& base,
-                        std::vector<std::any> lists)
+                        std::vector<std::any> lists, int FirstNumber)
 {
   FStyle = Style;
-  int number = 0;
+  int number = FirstNumber - 1;
   for (std::any& list : lists) {
     RunSettings settings = base;
     settings.WorkerNumber = ++number;

@@ -31,9 +31,10 @@ public:
   TWorkerPool(const Clock& clock, Hooks hooks);
   ~TWorkerPool() override;
 
-  // Starts one worker of the class per work list, numbered from 1, each with the base settings.
+  // Starts one worker of the class per work list, numbered from FirstNumber on, each with the
+  // base settings.
   void Start(int Style, const TWorkerClass& workerClass, const RunSettings& base,
-             std::vector<std::any> lists);
+             std::vector<std::any> lists, int FirstNumber = 1);
 
   // A worker started (Started true) or ended.
   void DecThreadCount(int WorkerNumber, bool Started);

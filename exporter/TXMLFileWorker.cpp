@@ -8,6 +8,7 @@
 #include "data/SqlTemplates.h"
 #include "db/EDatabaseError.h"
 #include "db/Query.h"
+#include "exporter/BookingParams.h"
 #include "exporter/SendErrorNotification.h"
 
 #include <QDir>
@@ -93,9 +94,9 @@ void TXMLFileWorker::EndRun()
   SendNotice();
 }
 
-void TXMLFileWorker::Lost(int& losses)
+void TXMLFileWorker::Lost(int& losses, db::Connection& connection)
 {
-  if (!Connection().Connected())
+  if (!connection.Connected())
     throw RunAborted();
   if (++losses > 1)
     throw;
@@ -118,6 +119,7 @@ bool TXMLFileWorker::Publish(const QByteArray& document, const QString& prefix)
     Status published;
     if (zip) {
       ZipOptions options;
+      options.Level = FFileStyle.ZipLevel;
       options.NoReplace = true;
       options.TargetExists = &taken;
       options.Files = Files;
@@ -174,16 +176,8 @@ void TXMLFileWorker::Book(const TBookingKey& key, int& losses)
     FUpdCatXMLExp = &MakeCommand<db::Statement>(SqlTemplate(u"UpdCatXMLExp"_s), u"UpdCatXMLExp"_s);
   db::Statement& book = *FUpdCatXMLExp;
   for (;;) {
-    book.ParamByName(u"CatPackID").SetInteger(key.CatPackID);
-    book.ParamByName(u"Hotel").SetString(key.Hotel);
-    book.ParamByName(u"HolPack").SetString(key.HolPack);
-    book.ParamByName(u"Market").SetString(key.Market);
-    book.ParamByName(u"Operator").SetString(key.Operator);
-    book.ParamByName(u"ExpDate").SetDateTime(Now());
-    book.ParamByName(u"WithEB").SetInteger(WithEB ? 1 : 0);
-    book.ParamByName(u"FileName").SetString(XMLFileName);
-    book.ParamByName(u"URL").SetString(XMLURLName);
-    book.ParamByName(u"StyleNo").SetInteger(FFileStyle.StyleNo);
+    SetUpdCatXMLExpParams(book, key.CatPackID, key.Hotel, key.HolPack, key.Market, key.Operator,
+                          FFileStyle.StyleNo, {Now(), WithEB, XMLFileName, XMLURLName});
     try {
       book.Execute();
       return;

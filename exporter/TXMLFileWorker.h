@@ -19,6 +19,7 @@ struct TXMLFileStyle
   QString NoticeSubject;  // the early-booking run's shortfall notice
   // Its body: %1 the rows found, %2 the files created.
   QString NoticeBody;
+  int ZipLevel = 9;  // deflate level of its archives
 };
 
 // The shared steps of the workers that publish and book export files: the unfinished files of a
@@ -70,7 +71,9 @@ protected:
 
   // Handles a lost session inside a row: raises RunAborted when the reconnect failed, rethrows
   // on the row's second loss. REQUIRES: called inside the handler of the loss.
-  void Lost(int& losses);
+  void Lost(int& losses) { Lost(losses, Connection()); }
+  // The same for a loss on connection (a style's second one).
+  void Lost(int& losses, db::Connection& connection);
 
   // Publishes document as "<prefix><yyyyMMdd_HHmmss>.XML" (or ".Zip") in the run's folder and
   // sets the last-file values. False when the document is under 400 bytes (nothing is written);

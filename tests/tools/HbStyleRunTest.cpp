@@ -14,13 +14,12 @@ TEST(HbStyleRunTest, StylesWithoutAWorkerAndBadCallsEndAtOnce)
     QString Message;
   };
   const Case cases[] = {
-      {{u"nodb"_s, u"/nonexistent"_s, u"6"_s, u"0"_s},
-       u"style 6 has no worker yet (TPriceListXMLStyle6 is not built); built: "
+      {{u"nodb"_s, u"/nonexistent"_s, u"8"_s, u"EB"_s, u"1"_s, u"2019-03-04 10:15:00"_s},
+       u"style 8 EB has no worker yet (TPriceListXMLStyleEB8 is not built); built: "
        "TPriceListXMLStyle1, TPriceListXMLStyleEB1, TPriceListXMLStyle2, TPriceListXMLStyleEB2, "
        "TPriceListXMLStyle3, TPriceListXMLStyleEB3, TPriceListXMLStyle4, TPriceListXMLStyleEB4, "
-       "TPriceListXMLStyle7, TPriceListXMLStyleEB7"_s},
-      {{u"nodb"_s, u"/nonexistent"_s, u"8"_s, u"EB"_s, u"1"_s, u"2019-03-04 10:15:00"_s},
-       u"style 8 EB has no worker yet (TPriceListXMLStyleEB8 is not built)"_s},
+       "TPriceListXMLStyle5, TPriceListXMLStyleEB5, TPriceListXMLStyle6, TPriceListXMLStyleEB6, "
+       "TPriceListXMLStyle7, TPriceListXMLStyleEB7, TPriceListXMLStyle8"_s},
       {{u"nodb"_s, u"/nonexistent"_s, u"8"_s, u"EB"_s, u"0"_s},
        u"(TPriceListXMLStyleEB8 is not built)"_s},
       {{u"nodb"_s, u"/nonexistent"_s, u"0"_s}, u"usage: HbStyleRun"_s},
