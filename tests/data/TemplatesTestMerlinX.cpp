@@ -36,6 +36,31 @@ struct Priced
   int HasPrice = -1;
 };
 
+// Keeps the definition of a back-office function and puts it back when it goes, so that a case
+// may replace the function with a stand-in without changing the cases after it.
+class KeptFunction
+{
+public:
+  KeptFunction(TestDatabase& db, const QString& name)
+      : FDb(db), FDefinition(db.Scalar(u"select pg_get_functiondef('%1'::regproc)"_s.arg(name)))
+  {
+  }
+  ~KeptFunction()
+  {
+    try {
+      FDb.Exec(FDefinition);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "cannot restore a back-office function: " << error.what();
+    }
+  }
+  KeptFunction(const KeptFunction&) = delete;
+  KeptFunction& operator=(const KeptFunction&) = delete;
+
+private:
+  TestDatabase& FDb;
+  QString FDefinition;
+};
+
 }  // namespace
 
 class MerlinTemplatesTest : public TemplateTest<MerlinTemplatesTest>
@@ -115,7 +140,11 @@ TEST_F(MerlinTemplatesTest, DocumentsFollowTheRules)
       {"markets", {u"markets.sql"_s}, "", 0, 0},
       {"references", {u"references.sql"_s}, "", 0, 0},
       {"earlybooking", {u"earlybooking.sql"_s}, "", 0, 1},
+      // A base of 999.99 counts as 999 (the base is kept in whole units).
+      {"ebbase", {u"earlybooking.sql"_s, u"ebbase.sql"_s}, "", 0, 1},
       {"ebsplit", {u"ebsplit.sql"_s}, "", 0, 1},
+      // A split whose two shares make an exact half cent: one rounding, up.
+      {"ebhalfcent", {u"ebsplit.sql"_s, u"ebhalfcent.sql"_s}, "", 0, 1},
       {"zeronights", {u"earlybooking.sql"_s, u"zeronights.sql"_s}, "", 0, 1},
       {"offers", {u"offers.sql"_s}, "", 0, 0},
       {"kickback", {u"kickback.sql"_s}, "", 0, 0},
@@ -134,6 +163,7 @@ TEST_F(MerlinTemplatesTest, DocumentsFollowTheRules)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
+    const KeptFunction base(Db(), u"dbo.ufn_GetEBAmountPL"_s);
     Reload({u"base.sql"_s});
     for (const QString& file : c.fixtures)
       Load(file);
