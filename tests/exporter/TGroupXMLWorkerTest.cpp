@@ -3,15 +3,21 @@
 // sessions and failures.
 
 #include "exporter/SearchMacros.h"
+#include "exporter/styles/TPriceListXMLStyle1.h"
 #include "exporter/styles/TPriceListXMLStyle2.h"
 #include "tests/applib/SmtpSink.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/exporter/WorkerFixture.h"
+#include "tests/support/FaultyFiles.h"
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -512,4 +518,87 @@ TEST_F(TGroupXMLWorkerTest, RealTemplatesExportAndWithdraw)
   EXPECT_EQ(Files().size(), 1);
   EXPECT_EQ(GroupBookings(),
             (QStringList{u"ABC1/PK01/RU/OP1 2 deleted 0"_s, u"ABC1/PK01/RU/OP1 7 seven 0"_s}));
+}
+
+// A folder the run cannot write into fails each group on its own: no file, no temporary, no
+// booking and no mark (a failed write is not a group without price), the error logged, and the
+// next group is still tried; the early-booking run counts both as short.
+TEST_F(TGroupXMLWorkerTest, ReadOnlyFolderFailsEachGroupCleanly)
+{
+  const QString folder = FOut.File(u"ro"_s);
+  ASSERT_TRUE(QDir().mkdir(folder));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+  // Root writes into a read-only folder all the same; the file layer refuses as the kernel would
+  // refuse anyone else.
+  FaultyFiles refusing;
+  refusing.Fail = FaultyFiles::create;
+  for (const bool early : {false, true}) {
+    const std::string name = early ? "early booking" : "normal run";
+    SetUp();
+    AddGroup(2002, u"A/B"_s, u"UA"_s, u"OP1"_s);
+    Db().Exec(
+        u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+        "FileName) values (0, 'ABC1', 'PK01', 'RU', 'OP1', 2, null, 'old')"_s);
+    QueueAttempts({{Document(5000), 0, 1}, {Document(5000), 0, 1}});
+    RunSettings settings = Style2(early);
+    settings.Fields.XMLFilePath = folder;
+    ScriptedStyle2 worker(settings);
+    if (::geteuid() == 0)
+      worker.Files = &refusing;
+    const auto refusals = [&] {
+      int n = 0;
+      for (const auto& entry : FLog.Entries())
+        n += entry.Type == EventType::etError && entry.Message.endsWith(u"Permission denied"_s);
+      return n;
+    };
+    const int before = refusals();
+    worker.Execute();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << name;
+    EXPECT_EQ(GroupBookings(), QStringList{u"ABC1/PK01/RU/OP1 2 old -"_s}) << name;
+    // Both groups were tried, each once: a write failure is not retried as an empty result.
+    EXPECT_EQ(Db().Scalar(u"select string_agg(Hotel, ',' order by Seq) from WorkerCalls"_s),
+              u"A/B,ABC1"_s)
+        << name;
+    EXPECT_EQ(worker.RowsFound(), 2) << name;
+    EXPECT_EQ(worker.RowsCreated(), 0) << name;
+    // The normal run names each group's failure; the early-booking run drops them silently.
+    EXPECT_EQ(refusals() - before, early ? 0 : 2) << name << FLog.Text();
+  }
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+// Styles 1 and 2 at once over one back office, each with the real templates on its own
+// connection: each writes its own file and books its own row, and neither row hides the other
+// style's export from the next run.
+TEST_F(TGroupXMLWorkerTest, StylesOneAndTwoAtOnce)
+{
+  RunSettings one = Snapshot(1);
+  RunSettings two = Style2();
+  const auto both = [&] {
+    TPriceListXMLStyle1 style1(one);
+    TPriceListXMLStyle2 style2(two);
+    std::thread first([&] { style1.Execute(); });
+    std::thread second([&] { style2.Execute(); });
+    first.join();
+    second.join();
+  };
+  both();
+  EXPECT_EQ(Files(), (QStringList{u"2001_S1_ABC1_20190304_101500.XML"_s,
+                                  u"ABC1_PK01_RU_OP1_S2_20190304_101500.XML"_s}))
+      << FLog.Text();
+  EXPECT_EQ(Bookings(1), QStringList{u"2001_S1_ABC1_20190304_101500.XML|"
+                                     "http://h/x/2001_S1_ABC1_20190304_101500.XML|0"_s});
+  EXPECT_EQ(GroupBookings(),
+            QStringList{u"ABC1/PK01/RU/OP1 2 ABC1_PK01_RU_OP1_S2_20190304_101500.XML 0"_s});
+  EXPECT_EQ(Db().Scalar(u"select string_agg(CatPackID || ' ' || StyleNo, ',' order by StyleNo) "
+                        "from CatXMLExp"_s),
+            u"2001 1,0 2"_s);
+  for (const QString& file : Files())
+    EXPECT_TRUE(FOut.Read(file).startsWith(file.contains(u"_S2_"_s) ? "<PriceLists>" : "<"))
+        << file.toStdString();
+  // The next runs of both find nothing new.
+  FClock.SetWall(QDateTime(QDate(2019, 3, 4), QTime(11, 0)));
+  both();
+  EXPECT_EQ(Files().size(), 2) << Files().join(u' ').toStdString();
+  EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp"_s), u"2"_s);
 }
