@@ -484,6 +484,8 @@ begin
 
   -- G7, hotel sales and the allotment cache.
   perform demo.GenerateHotelSale(p_Seed, v_Base);
+  -- Further packages of some holiday packages (the group styles' several packages per group).
+  perform demo.GenerateMerlinX(p_Seed, p_Packages);
 
   -- Key sequences continue after the generated keys.
   perform setval(pg_get_serial_sequence('location', 'recid'), (select max(RecID) from Location));

@@ -11,6 +11,7 @@
 #include "tests/support/FaultyFiles.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -601,4 +602,67 @@ TEST_F(TGroupXMLWorkerTest, StylesOneAndTwoAtOnce)
   both();
   EXPECT_EQ(Files().size(), 2) << Files().join(u' ').toStdString();
   EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp"_s), u"2"_s);
+}
+
+// Style 2 over a generated back office in which some holiday packages are priced by several
+// catalogue packages of one or more markets and operators (backoffice/generate: 16 packages, one
+// room, three check-ins).
+class TGroupXMLWorkerGeneratedTest : public WorkerFixture<TGroupXMLWorkerGeneratedTest>
+{
+public:
+  static void PrepareDatabase(TestDatabase& db)
+  {
+    WorkerFixture::PrepareDatabase(db);
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral(HB_SOURCE_DIR "/backoffice/generate"),
+              {u"--seed"_s, u"3"_s, u"--packages"_s, u"16"_s, u"--rooms"_s, u"1"_s, u"--dates"_s,
+               u"3"_s, u"--occupancies"_s, u"2"_s, u"--base-date"_s, u"2019-03-04"_s, db.Name()});
+    run.waitForFinished(120000);
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+      throw std::runtime_error("backoffice/generate failed: " + run.readAll().toStdString());
+  }
+};
+
+// Every listed group gets its file and its booking; a group's file holds the price lists of
+// every package of its hotel and holiday package (HP0002: 1002 and the newer 1018 of RU and OP1,
+// whose lines replace 1002's, and 1034 of DE and OP2), whatever the group's market and operator.
+TEST_F(TGroupXMLWorkerGeneratedTest, EveryGroupOfSharedHolidayPackagesIsExported)
+{
+  TPriceListXMLStyle2 worker(Snapshot(2));
+  worker.Execute();
+  const QStringList files = Files();
+  ASSERT_GT(worker.RowsFound(), 0) << FLog.Text();
+  EXPECT_EQ(files.size(), worker.RowsFound()) << FLog.Text();
+  EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp where StyleNo = 2 and CatPackID = 0 "
+                        "and FileName like '%.XML'"_s),
+            QString::number(files.size()));
+  for (const QString& booked :
+       Db().Scalar(u"select string_agg(FileName, ' ') from CatXMLExp where StyleNo = 2"_s)
+           .split(u' '))
+    EXPECT_TRUE(QFileInfo::exists(booked)) << booked.toStdString();
+  // Hotels and holiday packages with groups of two markets and of two operators.
+  for (const char* column : {"Market", "Operator"})
+    EXPECT_NE(Db().Scalar(u"select count(*) from (select Hotel, HolPack from CatXMLExp "
+                          "where StyleNo = 2 group by Hotel, HolPack "
+                          "having count(distinct %1) > 1) x"_s.arg(QLatin1String(column))),
+              u"0"_s)
+        << column;
+
+  int shared = 0;
+  for (const QString& file : files) {
+    if (!file.contains(u"_HP0002_"_s))
+      continue;
+    ++shared;
+    const QByteArray document = FOut.Read(file);
+    EXPECT_TRUE(document.contains(R"(<PriceList Market="RU" Operator="OP1">)"))
+        << file.toStdString();
+    EXPECT_TRUE(document.contains(R"(<PriceList Market="DE" Operator="OP2">)"))
+        << file.toStdString();
+    EXPECT_TRUE(document.contains(R"(UKey="1018-)")) << file.toStdString();
+    EXPECT_TRUE(document.contains(R"(UKey="1034-)")) << file.toStdString();
+    EXPECT_FALSE(document.contains(R"(UKey="1002-)")) << file.toStdString();
+  }
+  // Three hotels, each with the group of RU and OP1 and the group of DE and OP2.
+  EXPECT_EQ(shared, 6) << files.join(u' ').toStdString();
 }
