@@ -126,6 +126,15 @@ protected:
   }
 
   RunSettings Style2(bool earlyBooking = false) const { return Snapshot(2, earlyBooking); }
+
+  // The error entries of the event log whose message holds text.
+  int ErrorsWith(const QString& text) const
+  {
+    int n = 0;
+    for (const auto& entry : FLog.Entries())
+      n += entry.Type == EventType::etError && entry.Message.contains(text);
+    return n;
+  }
 };
 
 // What each outcome of CreateXML leaves, in both runs (the group: ABC1/PK01/RU/OP1, with a
@@ -172,12 +181,7 @@ TEST_F(TGroupXMLWorkerTest, OutcomesOfBothRuns)
           "ExpDate, FileName) values (0, 'ABC1', 'PK01', 'RU', 'OP1', 2, null, 'old'), "
           "(0, 'ABC1', 'PK01', 'RU', 'OP1', 7, '2019-03-01', 'seven')"_s);
       QueueAttempts(c.attempts);
-      const auto errors = [&] {
-        int n = 0;
-        for (const auto& entry : FLog.Entries())
-          n += entry.Type == EventType::etError && entry.Message.startsWith(u"invalid input"_s);
-        return n;
-      };
+      const auto errors = [&] { return ErrorsWith(u"invalid input"_s); };
       const int logged = errors();
       ScriptedStyle2 worker(Style2(early));
       worker.Execute();
@@ -546,12 +550,7 @@ TEST_F(TGroupXMLWorkerTest, ReadOnlyFolderFailsEachGroupCleanly)
     ScriptedStyle2 worker(settings);
     if (::geteuid() == 0)
       worker.Files = &refusing;
-    const auto refusals = [&] {
-      int n = 0;
-      for (const auto& entry : FLog.Entries())
-        n += entry.Type == EventType::etError && entry.Message.endsWith(u"Permission denied"_s);
-      return n;
-    };
+    const auto refusals = [&] { return ErrorsWith(u"Permission denied"_s); };
     const int before = refusals();
     worker.Execute();
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << name;
