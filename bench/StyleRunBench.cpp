@@ -1,13 +1,17 @@
-// A whole normal run of one style (argument, default 1), the worker started directly (no timer
-// waits), over generated back offices of one shape at three sizes, each loaded untimed into its
-// own database and run in its own process, with Zip 0 and Zip 1. Per run: pairs, pairs per
-// second, wall time, template time (the observer's durations of every statement of the run),
-// their ratio, the time per pair spent outside the templates (search, file write, booking) and
-// peak memory.
+// A whole normal run of a style, the worker started directly (no timer waits), over generated
+// back offices of one shape at three sizes, each loaded untimed into its own database and run in
+// its own process, with Zip 0 and Zip 1. Per run: units (pairs of package and hotel for style 1,
+// groups of hotel, holiday package, market and operator for style 2), units per second, wall
+// time, template time (the observer's durations of every statement of the run), their ratio, the
+// time per unit spent outside the templates (search, file write, booking) and peak memory.
 //   StyleRunBench [--smoke] [<style>]
-// Targets: wall / template <= 1.25 with Zip 0 at the two larger sizes (about 1,100 and 5,600
-// pairs; at the smallest the fixed costs of one run weigh too much); pairs per second at the
-// largest size >= 0.75 x the smallest; peak memory at the largest size <= 1.25 x the smallest.
+// Without a style every style of the table below runs. Targets, per style:
+//   style 1: wall / template <= 1.25 with Zip 0 at the two larger sizes (about 1,100 and 5,600
+//            pairs; at the smallest the fixed costs of one run weigh too much);
+//   style 2: wall / template <= 1.15 with Zip 0 at every size (about 100, 1,000 and 5,000
+//            groups);
+//   both:    units per second at the largest size >= 0.75 x the smallest; peak memory at the
+//            largest size <= 1.25 x the smallest.
 // The smoke run (one tiny size) prints the same figures, says whether the ratio would meet its
 // target and fails on none.
 //
@@ -22,15 +26,33 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kRatioTarget = 1.25;
+// One style's sizes and targets.
+struct StyleCase
+{
+  int style;
+  const char* unit;           // what one exported file stands for
+  std::vector<int> packages;  // generated packages per size
+  double ratioTarget;         // wall / template with Zip 0
+  size_t ratioFrom;           // the first size whose ratio counts
+};
+
+// Packages of one shape (10 hotels to choose from, 4 check-in dates, one room, two occupancies;
+// the generator adds further packages to some holiday packages): about three exportable pairs
+// and three groups per package asked for.
+const std::vector<StyleCase> kStyles = {
+    {1, "pairs", {35, 346, 1731}, 1.25, 1},
+    {2, "groups", {34, 340, 1700}, 1.15, 0},
+};
 
 struct Result
 {
@@ -71,21 +93,11 @@ Result Measure(const QString& tool, const QString& database, int style, int zip)
   return r;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Runs one style at its sizes and prints its figures; 0 when its targets hold (or in a smoke
+// run when it exported anything), 1 when not, 2 when it cannot run.
+int RunStyle(const StyleCase& c, bool smoke)
 {
-  QCoreApplication app(argc, argv);
-  bool smoke = false;
-  int style = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--smoke") == 0) {
-      smoke = true;
-    } else if ((style = std::atoi(argv[i])) <= 0) {
-      std::fprintf(stderr, "usage: StyleRunBench [--smoke] [<style>]\n");
-      return 2;
-    }
-  }
+  const int style = c.style;
   const QString className = u"TPriceListXMLStyle%1"_s.arg(style);
   const TWorkerClass* entry = FindWorkerClass(ProductionWorkerRegistry(), className);
   if (!entry || !entry->Factory) {
@@ -96,9 +108,7 @@ int main(int argc, char** argv)
   const QString tool = QStringLiteral(HB_BINARY_DIR "/tools/HbStyleRun");
   const QString generate = QStringLiteral(HB_SOURCE_DIR "/backoffice/generate");
 
-  // Packages of one shape (10 hotels to choose from, 4 check-in dates, one room, two
-  // occupancies), about two exportable pairs each: about 100, 1,100 and 5,600 pairs.
-  const std::vector<int> packages = smoke ? std::vector<int>{3} : std::vector<int>{48, 476, 2380};
+  const std::vector<int> packages = smoke ? std::vector<int>{3} : c.packages;
   std::vector<std::array<Result, 2>> results;
   for (int p : packages) {
     const QString database = u"bench_style%1_%2"_s.arg(style).arg(p);
@@ -116,46 +126,78 @@ int main(int argc, char** argv)
     }
     std::array<Result, 2> pair;
     for (int zip : {0, 1}) {
-      // Each run starts from no bookings, so both find the same pairs.
+      // Each run starts from no bookings, so both find the same units.
       Sh(u"psql"_s,
          {u"-X"_s, u"-q"_s, u"-d"_s, database, u"-c"_s, u"truncate CatXMLExp, CatXMLExpDet"_s});
       pair[zip] = Measure(tool, database, style, zip);
       const Result& r = pair[zip];
       std::printf(
-          "StyleRunBench: style %d %5d pairs zip %d: %7.1f pairs/s, wall %.2f s, templates %.2f s,"
-          " ratio %.3f, %.2f ms per pair outside templates, peak %ld KiB\n",
-          style, r.pairs, zip, r.PairsPerSecond(), r.wall, r.templ, r.Ratio(), r.OtherMsPerPair(),
-          r.rss);
+          "StyleRunBench: style %d %5d %s zip %d: %7.1f %s/s, wall %.2f s, templates %.2f s,"
+          " ratio %.3f, %.2f ms per unit outside templates, peak %ld KiB\n",
+          style, r.pairs, c.unit, zip, r.PairsPerSecond(), c.unit, r.wall, r.templ, r.Ratio(),
+          r.OtherMsPerPair(), r.rss);
+      std::fflush(stdout);
     }
     results.push_back(pair);
     Sh(u"dropdb"_s, {u"--if-exists"_s, database});
   }
 
-  // The wall / template target with Zip 0: printed for every size, counted at the larger ones.
+  // The wall / template target with Zip 0: printed for every size, counted from ratioFrom.
   bool ok = true;
   for (size_t i = 0; i < results.size(); ++i) {
     const Result& r = results[i][0];
-    const bool holds = r.templ > 0 && r.Ratio() <= kRatioTarget;
-    const bool counted = !smoke && i > 0;
+    const bool holds = r.templ > 0 && r.Ratio() <= c.ratioTarget;
+    const bool counted = !smoke && i >= c.ratioFrom;
     ok = ok && (holds || !counted);
     std::printf(
-        "StyleRunBench: at %d pairs %.1f pairs/s, wall/template %.3f (target <= %.2f): %s%s,"
-        " %.2f ms per pair outside templates\n",
-        r.pairs, r.PairsPerSecond(), r.Ratio(), kRatioTarget, holds ? "met" : "not met",
-        counted ? "" : " (not counted)", r.OtherMsPerPair());
+        "StyleRunBench: style %d at %d %s %.1f %s/s, wall/template %.3f (target <= %.2f): %s%s,"
+        " %.2f ms per unit outside templates\n",
+        style, r.pairs, c.unit, r.PairsPerSecond(), c.unit, r.Ratio(), c.ratioTarget,
+        holds ? "met" : "not met", counted ? "" : " (not counted)", r.OtherMsPerPair());
   }
   if (smoke) {
-    std::printf("StyleRunBench: targets not checked (smoke run)\n");
+    std::printf("StyleRunBench: style %d targets not checked (smoke run)\n", style);
     return results[0][0].pairs > 0 ? 0 : 1;
   }
   const double speedSmall = results.front()[0].PairsPerSecond();
   const double speedLarge = results.back()[0].PairsPerSecond();
   const bool speed = speedLarge >= 0.75 * speedSmall;
-  std::printf("StyleRunBench: pairs/s largest %.1f vs smallest %.1f (target >= 0.75x): %s\n",
-              speedLarge, speedSmall, speed ? "met" : "not met");
+  std::printf("StyleRunBench: style %d %s/s largest %.1f vs smallest %.1f (target >= 0.75x): %s\n",
+              style, c.unit, speedLarge, speedSmall, speed ? "met" : "not met");
   const bool memory = results.back()[0].rss <= 1.25 * results.front()[0].rss;
   std::printf(
-      "StyleRunBench: peak memory largest %ld KiB vs smallest %ld KiB (target <= 1.25x): %s\n",
-      results.back()[0].rss, results.front()[0].rss, memory ? "met" : "not met");
+      "StyleRunBench: style %d peak memory largest %ld KiB vs smallest %ld KiB (target <= 1.25x):"
+      " %s\n",
+      style, results.back()[0].rss, results.front()[0].rss, memory ? "met" : "not met");
   return ok && speed && memory ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  QCoreApplication app(argc, argv);
+  bool smoke = false;
+  int style = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--smoke") == 0) {
+      smoke = true;
+    } else if ((style = std::atoi(argv[i])) <= 0) {
+      std::fprintf(stderr, "usage: StyleRunBench [--smoke] [<style>]\n");
+      return 2;
+    }
+  }
+  int status = 0;
+  bool found = false;
+  for (const StyleCase& c : kStyles) {
+    if (style != 0 && c.style != style)
+      continue;
+    found = true;
+    status = std::max(status, RunStyle(c, smoke));
+  }
+  if (!found) {
+    std::fprintf(stderr, "StyleRunBench: style %d has no case here\n", style);
+    return 2;
+  }
+  return status;
 }
