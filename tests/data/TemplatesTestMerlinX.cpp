@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,31 @@ struct Priced
   QByteArray Document;
   int HasEB = -1;
   int HasPrice = -1;
+};
+
+// Keeps the definition of a back-office function and puts it back when it goes, so that a case
+// may replace the function with a stand-in without changing the cases after it.
+class KeptFunction
+{
+public:
+  KeptFunction(TestDatabase& db, const QString& name)
+      : FDb(db), FDefinition(db.Scalar(u"select pg_get_functiondef('%1'::regproc)"_s.arg(name)))
+  {
+  }
+  ~KeptFunction()
+  {
+    try {
+      FDb.Exec(FDefinition);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "cannot restore a back-office function: " << error.what();
+    }
+  }
+  KeptFunction(const KeptFunction&) = delete;
+  KeptFunction& operator=(const KeptFunction&) = delete;
+
+private:
+  TestDatabase& FDb;
+  QString FDefinition;
 };
 
 }  // namespace
@@ -115,7 +141,11 @@ TEST_F(MerlinTemplatesTest, DocumentsFollowTheRules)
       {"markets", {u"markets.sql"_s}, "", 0, 0},
       {"references", {u"references.sql"_s}, "", 0, 0},
       {"earlybooking", {u"earlybooking.sql"_s}, "", 0, 1},
+      // A base of 999.99 counts as 999 (the base is kept in whole units).
+      {"ebbase", {u"earlybooking.sql"_s, u"ebbase.sql"_s}, "", 0, 1},
       {"ebsplit", {u"ebsplit.sql"_s}, "", 0, 1},
+      // A split whose two shares make an exact half cent: one rounding, up.
+      {"ebhalfcent", {u"ebsplit.sql"_s, u"ebhalfcent.sql"_s}, "", 0, 1},
       {"zeronights", {u"earlybooking.sql"_s, u"zeronights.sql"_s}, "", 0, 1},
       {"offers", {u"offers.sql"_s}, "", 0, 0},
       {"kickback", {u"kickback.sql"_s}, "", 0, 0},
@@ -134,6 +164,7 @@ TEST_F(MerlinTemplatesTest, DocumentsFollowTheRules)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
+    const KeptFunction base(Db(), u"dbo.ufn_GetEBAmountPL"_s);
     Reload({u"base.sql"_s});
     for (const QString& file : c.fixtures)
       Load(file);
@@ -294,4 +325,107 @@ TEST_F(MerlinTemplatesTest, GroupListMacrosAndOrder)
             (QStringList{request, ru}));
   EXPECT_EQ(Groups(2, {{u"B2C"_s, u"B2CPub=1 and pg_temp.HbNow() >= B2CPubDate and "_s}}),
             (QStringList{request}));
+}
+
+// The back-office functions the template calls, replaced by recording stand-ins: each gets the
+// arguments its interface names (the empty client id, the hotel offers' leading mode 2, the sale
+// date and time, the fixed option arguments), and the package offers are asked for once per key,
+// not once per occupancy.
+TEST_F(MerlinTemplatesTest, BackOfficeFunctionsGetTheirArguments)
+{
+  const char* const routines[] = {
+      "DateOnly",   "ufn_GetLocationName", "FindLocalName",      "IfZero",
+      "GetCountry", "HotChdCalc",          "ufn_GetEBAmountPL",  "PLSpoValsForFlight",
+      "PLSpoVals",  "ufn_Exchange",        "Calc_HotKickBack_PS"};
+  std::vector<std::unique_ptr<KeptFunction>> kept;
+  for (const char* routine : routines)
+    kept.push_back(std::make_unique<KeptFunction>(Db(), u"dbo."_s + QLatin1String(routine)));
+  // Two packages (RU with board AI, UA with HB) of one check-in and stay, four occupancies
+  // each, on flight FL1 with its reference lists; early booking, package and hotel offers and
+  // a kick-back on the RU package.
+  Reload({u"base.sql"_s, u"references.sql"_s, u"offers.sql"_s, u"earlybooking.sql"_s,
+          u"kickback.sql"_s, u"standins.sql"_s});
+  Exec(u"update CatalogPack set DepCity = 31, ArrCity = 21; truncate demo.CallLog"_s);
+  Group group;
+  const Priced p = Price(group);
+  ASSERT_TRUE(p.HasDocument);
+  EXPECT_TRUE(Parses(p.Document));
+
+  // The distinct values one argument (1-based) took over every call of a routine, sorted.
+  const auto values = [&](const char* routine, int position) {
+    return Scalar(
+        u"select string_agg(distinct coalesce(Args ->> %2, 'NULL'), ',') "
+        "from demo.CallLog where Routine = '%1'"_s.arg(QLatin1String(routine))
+            .arg(position - 1));
+  };
+  const QString now = u"2030-01-15T10:00:00"_s;
+  struct Argument
+  {
+    const char* routine;
+    int position;
+    QString expected;
+  };
+  const Argument arguments[] = {
+      {"DateOnly", 1, now},
+      {"ufn_GetLocationName", 1, u"21,31"_s},
+      {"FindLocalName", 2, u"RU,UA"_s},
+      {"GetCountry", 1, u"21,31"_s},
+      // The child rule's 16 prices (0 without a rule), the rule's ChdG1Out ('N' without one),
+      // the price list, four zeros.
+      {"HotChdCalc", 1, u"0"_s},
+      {"HotChdCalc", 16, u"0"_s},
+      {"HotChdCalc", 17, u"0,1"_s},
+      {"HotChdCalc", 22, u"N"_s},
+      {"HotChdCalc", 31, u"1001,3001"_s},
+      {"HotChdCalc", 32, u"0"_s},
+      {"HotChdCalc", 35, u"0"_s},
+      {"ufn_GetEBAmountPL", 4, u"501,502,503,504"_s},
+      {"ufn_GetEBAmountPL", 21, u"0"_s},
+      {"ufn_GetEBAmountPL", 22, QString()},
+      {"PLSpoValsForFlight", 1, u"1001,3001"_s},
+      {"PLSpoValsForFlight", 2, now},
+      {"PLSpoValsForFlight", 3, u"2030-02-14T00:00:00"_s},
+      {"PLSpoValsForFlight", 6, QString()},  // no offer value names a room or accommodation
+      {"PLSpoValsForFlight", 7, QString()},
+      {"PLSpoValsForFlight", 8, QString()},
+      {"PLSpoValsForFlight", 9, u"21"_s},
+      {"PLSpoValsForFlight", 10, u"4*"_s},
+      {"PLSpoValsForFlight", 11, u"0"_s},
+      {"PLSpoValsForFlight", 12, u"FL1"_s},
+      {"PLSpoValsForFlight", 13, QString()},
+      {"PLSpoValsForFlight", 14, QString()},
+      {"PLSpoVals", 1, u"2"_s},
+      {"PLSpoVals", 2, u"1001,3001"_s},
+      {"PLSpoVals", 3, now},
+      {"PLSpoVals", 9, u"AI,HB"_s},
+      {"PLSpoVals", 11, u"2,3,5"_s},
+      {"PLSpoVals", 18, u"0"_s},
+      {"PLSpoVals", 19, u"FL1"_s},
+      {"PLSpoVals", 20, QString()},
+      {"PLSpoVals", 21, QString()},
+      {"ufn_Exchange", 1, now},
+      {"ufn_Exchange", 4, u"1"_s},
+      {"ufn_Exchange", 5, u"1"_s},
+      {"ufn_Exchange", 6, u"RU"_s},
+      {"Calc_HotKickBack_PS", 13, u"1001"_s},
+      {"Calc_HotKickBack_PS", 17, QString()},
+  };
+  for (const Argument& a : arguments)
+    EXPECT_EQ(values(a.routine, a.position), a.expected) << a.routine << " #" << a.position;
+
+  // Calls per routine ("calls/distinct argument lists"): the package offers once per key (two
+  // packages, one key each), the hotel offers and the early-booking base once per occupancy row
+  // (eight), the rate once per currency pair and market, the kick-back once per row that has one
+  // (the RU package's four).
+  const auto calls = [&](const char* routine) {
+    return Scalar(
+        u"select count(*) || '/' || count(distinct Args) from demo.CallLog "
+        "where Routine = '%1'"_s.arg(QLatin1String(routine)));
+  };
+  EXPECT_EQ(calls("PLSpoValsForFlight"), u"2/2"_s);
+  EXPECT_EQ(calls("PLSpoVals"), u"8/8"_s);
+  EXPECT_EQ(calls("ufn_GetEBAmountPL"), u"8/8"_s);
+  EXPECT_EQ(calls("ufn_Exchange"), u"1/1"_s);
+  EXPECT_EQ(Scalar(u"select count(*) from demo.CallLog where Routine = 'Calc_HotKickBack_PS'"_s),
+            u"4"_s);
 }

@@ -3,15 +3,22 @@
 // sessions and failures.
 
 #include "exporter/SearchMacros.h"
+#include "exporter/styles/TPriceListXMLStyle1.h"
 #include "exporter/styles/TPriceListXMLStyle2.h"
 #include "tests/applib/SmtpSink.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/exporter/WorkerFixture.h"
+#include "tests/support/FaultyFiles.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -119,6 +126,15 @@ protected:
   }
 
   RunSettings Style2(bool earlyBooking = false) const { return Snapshot(2, earlyBooking); }
+
+  // The error entries of the event log whose message holds text.
+  int ErrorsWith(const QString& text) const
+  {
+    int n = 0;
+    for (const auto& entry : FLog.Entries())
+      n += entry.Type == EventType::etError && entry.Message.contains(text);
+    return n;
+  }
 };
 
 // What each outcome of CreateXML leaves, in both runs (the group: ABC1/PK01/RU/OP1, with a
@@ -165,12 +181,7 @@ TEST_F(TGroupXMLWorkerTest, OutcomesOfBothRuns)
           "ExpDate, FileName) values (0, 'ABC1', 'PK01', 'RU', 'OP1', 2, null, 'old'), "
           "(0, 'ABC1', 'PK01', 'RU', 'OP1', 7, '2019-03-01', 'seven')"_s);
       QueueAttempts(c.attempts);
-      const auto errors = [&] {
-        int n = 0;
-        for (const auto& entry : FLog.Entries())
-          n += entry.Type == EventType::etError && entry.Message.startsWith(u"invalid input"_s);
-        return n;
-      };
+      const auto errors = [&] { return ErrorsWith(u"invalid input"_s); };
       const int logged = errors();
       ScriptedStyle2 worker(Style2(early));
       worker.Execute();
@@ -512,4 +523,145 @@ TEST_F(TGroupXMLWorkerTest, RealTemplatesExportAndWithdraw)
   EXPECT_EQ(Files().size(), 1);
   EXPECT_EQ(GroupBookings(),
             (QStringList{u"ABC1/PK01/RU/OP1 2 deleted 0"_s, u"ABC1/PK01/RU/OP1 7 seven 0"_s}));
+}
+
+// A folder the run cannot write into fails each group on its own: no file, no temporary, no
+// booking and no mark (a failed write is not a group without price), the error logged, and the
+// next group is still tried; the early-booking run counts both as short.
+TEST_F(TGroupXMLWorkerTest, ReadOnlyFolderFailsEachGroupCleanly)
+{
+  const QString folder = FOut.File(u"ro"_s);
+  ASSERT_TRUE(QDir().mkdir(folder));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+  // Root writes into a read-only folder all the same; the file layer refuses as the kernel would
+  // refuse anyone else.
+  FaultyFiles refusing;
+  refusing.Fail = FaultyFiles::create;
+  for (const bool early : {false, true}) {
+    const std::string name = early ? "early booking" : "normal run";
+    SetUp();
+    AddGroup(2002, u"A/B"_s, u"UA"_s, u"OP1"_s);
+    Db().Exec(
+        u"insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+        "FileName) values (0, 'ABC1', 'PK01', 'RU', 'OP1', 2, null, 'old')"_s);
+    QueueAttempts({{Document(5000), 0, 1}, {Document(5000), 0, 1}});
+    RunSettings settings = Style2(early);
+    settings.Fields.XMLFilePath = folder;
+    ScriptedStyle2 worker(settings);
+    if (::geteuid() == 0)
+      worker.Files = &refusing;
+    const auto refusals = [&] { return ErrorsWith(u"Permission denied"_s); };
+    const int before = refusals();
+    worker.Execute();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << name;
+    EXPECT_EQ(GroupBookings(), QStringList{u"ABC1/PK01/RU/OP1 2 old -"_s}) << name;
+    // Both groups were tried, each once: a write failure is not retried as an empty result.
+    EXPECT_EQ(Db().Scalar(u"select string_agg(Hotel, ',' order by Seq) from WorkerCalls"_s),
+              u"A/B,ABC1"_s)
+        << name;
+    EXPECT_EQ(worker.RowsFound(), 2) << name;
+    EXPECT_EQ(worker.RowsCreated(), 0) << name;
+    // The normal run names each group's failure; the early-booking run drops them silently.
+    EXPECT_EQ(refusals() - before, early ? 0 : 2) << name << FLog.Text();
+  }
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+// Styles 1 and 2 at once over one back office, each with the real templates on its own
+// connection: each writes its own file and books its own row, and neither row hides the other
+// style's export from the next run.
+TEST_F(TGroupXMLWorkerTest, StylesOneAndTwoAtOnce)
+{
+  RunSettings one = Snapshot(1);
+  RunSettings two = Style2();
+  const auto both = [&] {
+    TPriceListXMLStyle1 style1(one);
+    TPriceListXMLStyle2 style2(two);
+    std::thread first([&] { style1.Execute(); });
+    std::thread second([&] { style2.Execute(); });
+    first.join();
+    second.join();
+  };
+  both();
+  EXPECT_EQ(Files(), (QStringList{u"2001_S1_ABC1_20190304_101500.XML"_s,
+                                  u"ABC1_PK01_RU_OP1_S2_20190304_101500.XML"_s}))
+      << FLog.Text();
+  EXPECT_EQ(Bookings(1), QStringList{u"2001_S1_ABC1_20190304_101500.XML|"
+                                     "http://h/x/2001_S1_ABC1_20190304_101500.XML|0"_s});
+  EXPECT_EQ(GroupBookings(),
+            QStringList{u"ABC1/PK01/RU/OP1 2 ABC1_PK01_RU_OP1_S2_20190304_101500.XML 0"_s});
+  EXPECT_EQ(Db().Scalar(u"select string_agg(CatPackID || ' ' || StyleNo, ',' order by StyleNo) "
+                        "from CatXMLExp"_s),
+            u"2001 1,0 2"_s);
+  for (const QString& file : Files())
+    EXPECT_TRUE(FOut.Read(file).startsWith(file.contains(u"_S2_"_s) ? "<PriceLists>" : "<"))
+        << file.toStdString();
+  // The next runs of both find nothing new.
+  FClock.SetWall(QDateTime(QDate(2019, 3, 4), QTime(11, 0)));
+  both();
+  EXPECT_EQ(Files().size(), 2) << Files().join(u' ').toStdString();
+  EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp"_s), u"2"_s);
+}
+
+// Style 2 over a generated back office in which some holiday packages are priced by several
+// catalogue packages of one or more markets and operators (backoffice/generate: 16 packages, one
+// room, three check-ins).
+class TGroupXMLWorkerGeneratedTest : public WorkerFixture<TGroupXMLWorkerGeneratedTest>
+{
+public:
+  static void PrepareDatabase(TestDatabase& db)
+  {
+    WorkerFixture::PrepareDatabase(db);
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral(HB_SOURCE_DIR "/backoffice/generate"),
+              {u"--seed"_s, u"3"_s, u"--packages"_s, u"16"_s, u"--rooms"_s, u"1"_s, u"--dates"_s,
+               u"3"_s, u"--occupancies"_s, u"2"_s, u"--base-date"_s, u"2019-03-04"_s, db.Name()});
+    run.waitForFinished(120000);
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+      throw std::runtime_error("backoffice/generate failed: " + run.readAll().toStdString());
+  }
+};
+
+// Every listed group gets its file and its booking; a group's file holds the price lists of
+// every package of its hotel and holiday package (HP0002: 1002 and the newer 1018 of RU and OP1,
+// whose lines replace 1002's, and 1034 of DE and OP2), whatever the group's market and operator.
+TEST_F(TGroupXMLWorkerGeneratedTest, EveryGroupOfSharedHolidayPackagesIsExported)
+{
+  TPriceListXMLStyle2 worker(Snapshot(2));
+  worker.Execute();
+  const QStringList files = Files();
+  ASSERT_GT(worker.RowsFound(), 0) << FLog.Text();
+  EXPECT_EQ(files.size(), worker.RowsFound()) << FLog.Text();
+  EXPECT_EQ(Db().Scalar(u"select count(*) from CatXMLExp where StyleNo = 2 and CatPackID = 0 "
+                        "and FileName like '%.XML'"_s),
+            QString::number(files.size()));
+  for (const QString& booked :
+       Db().Scalar(u"select string_agg(FileName, ' ') from CatXMLExp where StyleNo = 2"_s)
+           .split(u' '))
+    EXPECT_TRUE(QFileInfo::exists(booked)) << booked.toStdString();
+  // Hotels and holiday packages with groups of two markets and of two operators.
+  for (const char* column : {"Market", "Operator"})
+    EXPECT_NE(Db().Scalar(u"select count(*) from (select Hotel, HolPack from CatXMLExp "
+                          "where StyleNo = 2 group by Hotel, HolPack "
+                          "having count(distinct %1) > 1) x"_s.arg(QLatin1String(column))),
+              u"0"_s)
+        << column;
+
+  int shared = 0;
+  for (const QString& file : files) {
+    if (!file.contains(u"_HP0002_"_s))
+      continue;
+    ++shared;
+    const QByteArray document = FOut.Read(file);
+    EXPECT_TRUE(document.contains(R"(<PriceList Market="RU" Operator="OP1">)"))
+        << file.toStdString();
+    EXPECT_TRUE(document.contains(R"(<PriceList Market="DE" Operator="OP2">)"))
+        << file.toStdString();
+    EXPECT_TRUE(document.contains(R"(UKey="1018-)")) << file.toStdString();
+    EXPECT_TRUE(document.contains(R"(UKey="1034-)")) << file.toStdString();
+    EXPECT_FALSE(document.contains(R"(UKey="1002-)")) << file.toStdString();
+  }
+  // Three hotels, each with the group of RU and OP1 and the group of DE and OP2.
+  EXPECT_EQ(shared, 6) << files.join(u' ').toStdString();
 }

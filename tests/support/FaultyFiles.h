@@ -13,10 +13,12 @@
 //   fsync:   fsync of a file fails with EIO
 //   rename:  publishing a file fails with EACCES
 //   read:    reading fails with EIO
+//   create:  creating a file fails with EACCES, as in a read-only folder (also for root, whom the
+//            folder's mode does not stop)
 class FaultyFiles : public FileAccess
 {
 public:
-  enum Step { none, write, partial, fsync, rename, read };
+  enum Step { none, write, partial, fsync, rename, read, create };
   Step Fail = none;
   int Opens = 0;  // opens that can change a file: for writing, or creating
   int Reads = 0;
@@ -26,11 +28,15 @@ public:
   int Open(const QByteArray& path, int flags, mode_t mode) override
   {
     CountOpen(flags);
+    if (Refused(flags))
+      return -1;
     return FileAccess::Open(path, flags, mode);
   }
   int OpenAt(int folder, const QByteArray& name, int flags, mode_t mode) override
   {
     CountOpen(flags);
+    if (Refused(flags))
+      return -1;
     return FileAccess::OpenAt(folder, name, flags, mode);
   }
   ssize_t Read(int fd, void* data, size_t size) override
@@ -72,6 +78,13 @@ public:
   }
 
 private:
+  bool Refused(int flags) const
+  {
+    if (Fail != create || !(flags & O_CREAT))
+      return false;
+    errno = EACCES;
+    return true;
+  }
   void CountOpen(int flags)
   {
     if ((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT))
