@@ -624,8 +624,8 @@ public:
 };
 
 // Every listed group gets its file and its booking; a group's file holds the price lists of
-// every package of its hotel and holiday package (HP0002: 1002 and the newer 1018 of RU and OP1,
-// whose lines replace 1002's, and 1034 of DE and OP2), whatever the group's market and operator.
+// every package of its hotel and holiday package (HP0010: 1010 and the newer 1026 of RU and OP1,
+// whose lines replace 1010's, and 1042 of DE and OP2), whatever the group's market and operator.
 TEST_F(TGroupXMLWorkerGeneratedTest, EveryGroupOfSharedHolidayPackagesIsExported)
 {
   TPriceListXMLStyle2 worker(Snapshot(2));
@@ -650,7 +650,7 @@ TEST_F(TGroupXMLWorkerGeneratedTest, EveryGroupOfSharedHolidayPackagesIsExported
 
   int shared = 0;
   for (const QString& file : files) {
-    if (!file.contains(u"_HP0002_"_s))
+    if (!file.contains(u"_HP0010_"_s))
       continue;
     ++shared;
     const QByteArray document = FOut.Read(file);
@@ -658,9 +658,9 @@ TEST_F(TGroupXMLWorkerGeneratedTest, EveryGroupOfSharedHolidayPackagesIsExported
         << file.toStdString();
     EXPECT_TRUE(document.contains(R"(<PriceList Market="DE" Operator="OP2">)"))
         << file.toStdString();
-    EXPECT_TRUE(document.contains(R"(UKey="1018-)")) << file.toStdString();
-    EXPECT_TRUE(document.contains(R"(UKey="1034-)")) << file.toStdString();
-    EXPECT_FALSE(document.contains(R"(UKey="1002-)")) << file.toStdString();
+    EXPECT_TRUE(document.contains(R"(UKey="1026-)")) << file.toStdString();
+    EXPECT_TRUE(document.contains(R"(UKey="1042-)")) << file.toStdString();
+    EXPECT_FALSE(document.contains(R"(UKey="1010-)")) << file.toStdString();
   }
   // Three hotels, each with the group of RU and OP1 and the group of DE and OP2.
   EXPECT_EQ(shared, 6) << files.join(u' ').toStdString();

@@ -17,7 +17,7 @@ begin
       ('PLSpoValsForFlight', $$0::numeric, 0::numeric, 0::numeric, 0::numeric, 0::numeric,
                                0::numeric, 0::numeric, 0::numeric, 0::numeric, 1::smallint$$),
       ('PLSpoVals', $$0::numeric, 0::numeric, 0::numeric, 0::numeric, 0::numeric, 0::numeric,
-                      0::numeric, 0::numeric, 0::numeric, 1::smallint$$),
+                      0::numeric, 0::numeric, 0::numeric, 0::numeric, 1::smallint, 1::smallint$$),
       ('ufn_Exchange', $$1::numeric$$),
       ('Calc_HotKickBack_PS', $$5::numeric$$)) s (Routine, Result)
     join pg_proc p
