@@ -73,34 +73,20 @@ begin
 end
 $$;
 
--- Prices the group (hotel p_Hotel, holiday package p_HolPack, market p_Market, operator
--- p_Operator) over the catalogue packages p_Packs and returns the document with hasEB (1 when a
--- price carries an early-booking percentage) and hasPrice (0, with no document, when the group
--- has no price line). p_hasEB and p_hasPrice are the caller's in-out start values; both are set
--- here. The photos are those of pg_temp.FileList under p_ImageFilesUrl || p_HotelRecId || '/';
--- the list is dropped once the document is built.
+-- The INVIA price list of the group (hotel p_Hotel, holiday package p_HolPack, market p_Market,
+-- operator p_Operator) over the catalogue packages p_Packs: the document, hasEB and hasPrice as
+-- GroupQry returns them, the photos those of pg_temp.FileList under p_ImageFilesUrl ||
+-- p_HotelRecId || '/'. p_hasEB and p_hasPrice are the caller's in-out start values; both are set
+-- here. The photo list is dropped at the end: the worker lists the photos again before each
+-- attempt.
 create or replace function pg_temp.INVIAQry(
   p_Hotel text, p_HolPack text, p_Market text, p_Operator text, p_ImageFilesUrl text,
   p_HotelRecId integer, p_hasEB smallint, p_hasPrice smallint, p_Packs integer[])
 returns table (doc text, "hasEB" smallint, "hasPrice" smallint)
-language plpgsql volatile
--- As MerlinQry: statements planned for one call, the price table sorted in memory.
-set jit = off
-set work_mem = '64MB'
-as $$
-declare
-  v_hasEB smallint := pg_temp.GroupPricing(p_Hotel, p_HolPack, p_Market, p_Operator, p_Packs, 0,
-                                           true);
-  v_Doc text;
+language plpgsql volatile as $$
 begin
-  if v_hasEB is null then
-    return query select null::text, 0::smallint, 0::smallint;
-    return;
-  end if;
-  v_Doc := pg_temp.MerlinDocument(p_Hotel,
-                                  pg_temp.INVIAHotelContent(p_ImageFilesUrl, p_HotelRecId),
-                                  true);
+  return query select * from pg_temp.GroupQry(p_Hotel, p_HolPack, p_Market, p_Operator, p_Packs,
+                                               0, true, p_ImageFilesUrl, p_HotelRecId);
   drop table if exists pg_temp.FileList;
-  return query select v_Doc, v_hasEB, 1::smallint;
 end
 $$;

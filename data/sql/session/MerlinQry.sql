@@ -1083,13 +1083,14 @@ end
 $$;
 
 -- Prices the group (hotel p_Hotel, holiday package p_HolPack, market p_Market, operator
--- p_Operator) over the catalogue packages p_Packs and returns the document with hasEB (1 when a
--- price carries an early-booking percentage) and hasPrice (0, with no document, when the group
--- has no price line). p_hasEB and p_hasPrice are the caller's in-out start values; both are set
--- here. p_LatestEB 1 prefers the latest early-booking rule and period.
-create or replace function pg_temp.MerlinQry(
-  p_Hotel text, p_HolPack text, p_Market text, p_Operator text, p_LatestEB smallint,
-  p_hasEB smallint, p_hasPrice smallint, p_Packs integer[])
+-- p_Operator) over the catalogue packages p_Packs (GroupPricing; p_LatestEB and p_Invia as
+-- there) and returns the document with hasEB (1 when a price carries an early-booking
+-- percentage) and hasPrice (0, with no document, when the group has no price line). INVIA's
+-- document writes each price's adult price and holds INVIAHotelContent(p_ImageFilesUrl,
+-- p_HotelRecId) in each hotel reference.
+create or replace function pg_temp.GroupQry(
+  p_Hotel text, p_HolPack text, p_Market text, p_Operator text, p_Packs integer[],
+  p_LatestEB integer, p_Invia boolean, p_ImageFilesUrl text, p_HotelRecId integer)
 returns table (doc text, "hasEB" smallint, "hasPrice" smallint)
 language plpgsql volatile
 -- Each statement here is planned for one call; with a large price table its costs would make
@@ -1100,12 +1101,31 @@ set work_mem = '64MB'
 as $$
 declare
   v_hasEB smallint := pg_temp.GroupPricing(p_Hotel, p_HolPack, p_Market, p_Operator, p_Packs,
-                                           coalesce(p_LatestEB, 0), false);
+                                           p_LatestEB, p_Invia);
+  v_HotelContent xml;
 begin
   if v_hasEB is null then
     return query select null::text, 0::smallint, 0::smallint;
     return;
   end if;
-  return query select pg_temp.MerlinDocument(p_Hotel, null, false), v_hasEB, 1::smallint;
+  if p_Invia then
+    -- A statement of its own: INVIAQry's script is installed only in sessions that use it.
+    v_HotelContent := pg_temp.INVIAHotelContent(p_ImageFilesUrl, p_HotelRecId);
+  end if;
+  return query select pg_temp.MerlinDocument(p_Hotel, v_HotelContent, p_Invia), v_hasEB,
+                      1::smallint;
 end
+$$;
+
+-- The MerlinX price list of the group (hotel p_Hotel, holiday package p_HolPack, market
+-- p_Market, operator p_Operator) over the catalogue packages p_Packs: the document, hasEB and
+-- hasPrice as GroupQry returns them. p_hasEB and p_hasPrice are the caller's in-out start
+-- values; both are set here. p_LatestEB 1 prefers the latest early-booking rule and period.
+create or replace function pg_temp.MerlinQry(
+  p_Hotel text, p_HolPack text, p_Market text, p_Operator text, p_LatestEB smallint,
+  p_hasEB smallint, p_hasPrice smallint, p_Packs integer[])
+returns table (doc text, "hasEB" smallint, "hasPrice" smallint)
+language sql volatile as $$
+  select * from pg_temp.GroupQry(p_Hotel, p_HolPack, p_Market, p_Operator, p_Packs,
+                                 coalesce(p_LatestEB, 0), false, null, null)
 $$;
