@@ -34,30 +34,64 @@ TEST_F(OnlyHotelQryTest, PricesFollowTheRules)
   {
     const char* name;
     std::initializer_list<const char*> fixtures;
+    const char* change;
     int withEB;
     int hasEB;
     const char* prices;  // Price of the occupancies 1, 2 and 3 of line 1
   };
   const Case cases[] = {
-      {"base", {}, 0, 0, "1000.00 1500.00 1150.00"},
+      {"base", {}, "", 0, 0, "1000.00 1500.00 1150.00"},
       // A fraction of a percentage on a whole-unit base; the paying services only.
-      {"early booking", {"earlybooking.sql"}, 1, 1, "975.03 1470.00 1121.28"},
-      {"early booking off", {"earlybooking.sql"}, 0, 0, "1000.00 1500.00 1150.00"},
+      {"early booking", {"earlybooking.sql"}, "", 1, 1, "975.03 1470.00 1121.28"},
+      {"early booking off", {"earlybooking.sql"}, "", 0, 0, "1000.00 1500.00 1150.00"},
+      // Without a rule line no base counts.
+      {"no rule line",
+       {"earlybooking.sql"},
+       "delete from PasEBPer",
+       1,
+       0,
+       "1000.00 1500.00 1150.00"},
       // The offer's amount, and it excludes early booking on the row it touches.
-      {"offers", {"earlybooking.sql", "offers.sql"}, 1, 1, "385.00 1470.00 1121.28"},
+      {"offers", {"earlybooking.sql", "offers.sql"}, "", 1, 1, "385.00 1470.00 1121.28"},
       {"offers without early booking",
        {"earlybooking.sql", "offers.sql"},
+       "",
        0,
        0,
        "385.00 1500.00 1150.00"},
       // Today's rate (2), not the clock's (4).
-      {"kick-back", {"kickback.sql"}, 0, 0, "980.00 1440.00 1130.00"},
+      {"kick-back", {"kickback.sql"}, "", 0, 0, "980.00 1440.00 1130.00"},
+      // No rate: no kick-back.
+      {"kick-back without a rate",
+       {"kickback.sql"},
+       "update HotelFeed set Cur = 'GBP'",
+       0,
+       0,
+       "1000.00 1500.00 1150.00"},
+      // The kick-back comes off the price and off the base: 1 adult 980.00 - (333 - 20) x 7.5 %
+      // = 956.525; 12 adults 1440.00 - 340 x 7.5 % = 1414.50; the child 1130.00 - 363 x 7.5 %
+      // = 1102.775.
+      {"kick-back and early booking",
+       {"kickback.sql", "earlybooking.sql"},
+       "",
+       1,
+       1,
+       "956.53 1414.50 1102.78"},
+      // A rule that excludes early booking is dropped where a percentage applies.
+      {"kick-back excluding early booking",
+       {"kickback.sql", "earlybooking.sql"},
+       "update HotelFeed set EBOpt = 1",
+       1,
+       1,
+       "975.03 1470.00 1121.28"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reload({u"base.sql"_s});
     for (const char* fixture : c.fixtures)
       Load(QString::fromLatin1(fixture));
+    if (*c.change)
+      Exec(QString::fromUtf8(c.change));
     Call call;
     call.WithEB = c.withEB;
     const Result result = Run(call);

@@ -394,7 +394,9 @@ $$;
 -- of p_Adult adults and p_C1..p_C4 children by age group: of the rules whose counts are each 0
 -- (any) or the occupancy's and whose total of children is 0 or the occupancy's, the one whose
 -- five counts read as one string are greatest (each field is 0 or the occupancy's count, so the
--- string order is the order of the counts also past 9). No row without one.
+-- string order is the order of the counts also past 9). A rule with a NULL count never fits (the
+-- tests above are not true for it), so the order never meets a NULL: the TourIndex, group and
+-- service-priced lists share this pick. No row without one.
 create or replace function pg_temp.ChildRule(p_CatPackID integer, p_RecNo integer,
                                              p_Adult integer, p_C1 integer, p_C2 integer,
                                              p_C3 integer, p_C4 integer)
