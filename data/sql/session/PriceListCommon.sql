@@ -476,12 +476,13 @@ language sql stable as $$
   where s.CatPackID = p_CatPackId and s.ServiceType = 'HOTEL' and s.Service = p_Hotel
 $$;
 
--- Per price line of p_Lines, the summed sale prices of the package's services that early
--- booking is paid on: its plan services whose plan step (CatPackPlan by service type and step)
--- has PayPasEB 1, and its extra services whose CatPackExtSer entry has PayPasEB 1 (their adult
--- price stands for both extra beds too). NULL prices count 0; a line without such a service has
--- no row.
-create or replace function pg_temp.EBServiceSums(p_CatPackId integer, p_Lines integer[])
+-- Per price line of package p_CatPackId, the summed sale prices of the package's services that
+-- early booking is paid on: its plan services whose plan step (CatPackPlan by service type and
+-- step) has PayPasEB 1, and its extra services whose CatPackExtSer entry has PayPasEB 1 (their
+-- adult price stands for both extra beds too). NULL prices count 0; a line without such a
+-- service has no row. Inlined into its caller, whose condition on CatPricePID reaches the
+-- services' tables.
+create or replace function pg_temp.EBServiceSums(p_CatPackId integer)
 returns table (CatPricePID integer, SaleAdl numeric(18,2), SaleExtBed1 numeric(18,2),
                SaleExtBed2 numeric(18,2), SaleChdG1 numeric(18,2), SaleChdG2 numeric(18,2),
                SaleChdG3 numeric(18,2), SaleChdG4 numeric(18,2))
@@ -497,7 +498,7 @@ language sql stable as $$
     join CatServiceNdx n on n.CatPackID = s.CatPackID and n.ServiceRecNo = s.RecNo
     join CatPackPlan pl
       on pl.CatPackID = s.CatPackID and pl.Service = s.ServiceType and pl.StepNo = s.StepNo
-    where s.CatPackID = p_CatPackId and pl.PayPasEB = 1 and n.CatPricePID = any (p_Lines)
+    where s.CatPackID = p_CatPackId and pl.PayPasEB = 1
     union all
     select n.CatPricePID, coalesce(e.SaleAdl, 0), coalesce(e.SaleAdl, 0), coalesce(e.SaleAdl, 0),
            coalesce(e.SaleChdG1, 0), coalesce(e.SaleChdG2, 0), coalesce(e.SaleChdG3, 0),
@@ -506,7 +507,7 @@ language sql stable as $$
     join CatServiceExtNdx n on n.CatPackID = e.CatPackID and n.ServiceExtRecNo = e.RecNo
     join CatPackExtSer x
       on x.CatPackID = e.CatPackID and x.ServiceType = e.ServiceType and x.Code = e.Code
-    where e.CatPackID = p_CatPackId and x.PayPasEB = 1 and n.CatPricePID = any (p_Lines)) u
+    where e.CatPackID = p_CatPackId and x.PayPasEB = 1) u
   group by u.CatPricePID
 $$;
 
@@ -568,9 +569,8 @@ begin
   execute format('insert into %s select * from pg_temp.HotelServiceLines($1, $2)', v_yyy)
     using p_CatPackId, p_Hotel;
   execute format($q$insert into %1$s
-                    select * from pg_temp.EBServiceSums($1,
-                                                        (select array_agg(y.CatPricePID)
-                                                         from %2$s y))$q$, v_Sums, v_yyy)
+                    select s.* from pg_temp.EBServiceSums($1) s
+                    where s.CatPricePID in (select y.CatPricePID from %2$s y)$q$, v_Sums, v_yyy)
     using p_CatPackId;
 
   execute format($q$
