@@ -134,3 +134,18 @@ TEST_F(OnlyHotelQryTest, NothingToPriceGivesNoDocumentAndTheTablesStayEmpty)
   EXPECT_EQ(TableCounts(), empty);
   EXPECT_EQ(Scalar(u"select count(*) from CatXMLExpDet"_s), u"1"_s);
 }
+
+TEST_F(OnlyHotelQryTest, UnsafeNamesAndCaptionsAreEscapedOrRemoved)
+{
+  Reload({u"base.sql"_s});
+  Exec(
+      uR"(update ParamPrice set PLAdlCap = 'A<"&' || chr(1) where Market = 'DE';
+           update Hotel set Name = '<Sun> & "Sea"' || chr(1))"_s);
+  const Result result = Run({});
+  std::string error;
+  EXPECT_TRUE(templates_test::Parses(result.Document, &error)) << error;
+  EXPECT_TRUE(result.Document.contains("Place=\"1 A&lt;&quot;&amp;\""))
+      << result.Document.toStdString();
+  EXPECT_TRUE(result.Document.contains("LatinName=\"&lt;Sun&gt; &amp; &quot;Sea&quot;\""))
+      << result.Document.toStdString();
+}

@@ -220,3 +220,20 @@ TEST_F(Style3QryTest, WorkingTablesAreEmptyAfterEveryCall)
   EXPECT_EQ(TableCounts(), empty);
   EXPECT_EQ(Scalar(u"select count(*) from CatXMLExpDet"_s), u"1"_s);
 }
+
+TEST_F(Style3QryTest, UnsafeNamesAndCaptionsAreEscapedOrRemoved)
+{
+  Reload({u"base.sql"_s});
+  // The view's label takes the market's caption.
+  Exec(
+      uR"(update ParamPrice set PLAdlCap = 'A<"&' || chr(1) where Market = 'DE';
+           update Hotel set Name = '<Sun> & "Sea"' || chr(1))"_s);
+  BuildFlights(12345);
+  const Result result = Run({});
+  std::string error;
+  EXPECT_TRUE(templates_test::Parses(result.Document, &error)) << error;
+  EXPECT_TRUE(result.Document.contains("Accomodation=\"2 A&lt;&quot;&amp;\""))
+      << result.Document.toStdString();
+  EXPECT_TRUE(result.Document.contains("LatinName=\"&lt;Sun&gt; &amp; &quot;Sea&quot;\""))
+      << result.Document.toStdString();
+}
