@@ -378,7 +378,8 @@ create or replace function pg_temp.OccupancyLabel(
   p_G1Age1 numeric, p_G1Age2 numeric, p_G2Age1 numeric, p_G2Age2 numeric, p_G3Age1 numeric,
   p_G3Age2 numeric, p_G4Age1 numeric, p_G4Age2 numeric, p_AdlCap text, p_ChdCap text)
 returns text
-language sql immutable as $$
+-- Stable as the text conversions it uses, so that PostgreSQL inlines it into the caller.
+language sql stable as $$
   select case when p_HAdult > 0 then p_HAdult::text || ' ' || p_AdlCap else '' end
          || case when p_C1 > 0 and p_G1Age2 > 0 then '+' || p_C1 || ' ' || p_ChdCap || '('
                       || coalesce(p_G1Age1, 0.00) || '-' || p_G1Age2 || ')' else '' end
