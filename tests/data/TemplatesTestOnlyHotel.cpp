@@ -37,10 +37,19 @@ TEST_F(OnlyHotelQryTest, PricesFollowTheRules)
     const char* change;
     int withEB;
     int hasEB;
-    const char* prices;  // Price of the occupancies 1, 2 and 3 of line 1
+    const char* prices;  // Price of each occupancy of line 1, in the order of their ids
   };
   const Case cases[] = {
       {"base", {}, "", 0, 0, "1000.00 1500.00 1150.00"},
+      // A fifth child takes a position beyond the fourth: no extra for its group,
+      // 1000.00 + 5 x 100.00.
+      {"five children",
+       {},
+       "insert into HotelAccomPax (RecID, Hotel, Room, Accom, Adult, ChdAgeG1) values "
+       "(4, 'ABC1', 'DBL', '2A', 1, 5)",
+       0,
+       0,
+       "1000.00 1500.00 1150.00 1500.00"},
       // A fraction of a percentage on a whole-unit base; the paying services only.
       {"early booking", {"earlybooking.sql"}, "", 1, 1, "975.03 1470.00 1121.28"},
       {"early booking off", {"earlybooking.sql"}, "", 0, 0, "1000.00 1500.00 1150.00"},
@@ -97,10 +106,7 @@ TEST_F(OnlyHotelQryTest, PricesFollowTheRules)
     const Result result = Run(call);
     ASSERT_TRUE(result.HasDocument);
     EXPECT_EQ(result.HasEB, c.hasEB);
-    const QMap<QString, QString> prices = PricesByUKey(result.Document, {"Price"});
-    EXPECT_EQ(QStringList({prices.value(u"12345-1-1-1"_s), prices.value(u"12345-1-1-2"_s),
-                           prices.value(u"12345-1-1-3"_s)})
-                  .join(u' '),
+    EXPECT_EQ(PricesByUKey(result.Document, {"Price"}).values().join(u' '),
               QString::fromLatin1(c.prices));
   }
 }
