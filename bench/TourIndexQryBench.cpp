@@ -9,6 +9,13 @@
 // price on every Price element. Then the small pair runs 10,000 times more on the same session:
 // the size of the session's working tables at the start and the end must stay bounded.
 //
+// Beside it, on the same shapes and session, the style-3 and the only-hotel templates (with
+// early booking, as their early-booking runs call them): each one's ratio to TourIndexQry and to
+// the baseline is printed, and each one's baseline ratio at 64,000 must be at most 1.5 times the
+// one at 1,000 (a function that does not inline, or a missing index, shows as growth). They
+// price rooms and boards that TourIndexQry leaves out, so only their documents' prices are
+// checked, not their number.
+//
 // Runs in a database of its own, copied from the demo back office (HB_BENCH_DATABASE, else
 // "backoffice") and dropped at the end. --smoke: one tiny size, 50 session calls, no target.
 
@@ -28,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -48,8 +56,19 @@ struct Measure
   int Rows = 0;
   double TemplateMs = 0;
   double BaselineMs = 0;
+  double Style3Ms = 0;
+  double OnlyHotelMs = 0;
   double Ratio() const { return TemplateMs / BaselineMs; }
 };
+
+// The templates measured beside TourIndexQry, with their medians in a Measure.
+struct OtherTemplate
+{
+  const char* Name;
+  double Measure::*Ms;
+};
+const OtherTemplate kOthers[] = {{"Style3Qry", &Measure::Style3Ms},
+                                 {"TourIndexOnlyHotelQry", &Measure::OnlyHotelMs}};
 
 constexpr int kPackage = 1001;
 const QString kHotel = u"H0001"_s;
@@ -112,6 +131,18 @@ Measure MeasureSize(db::Connection& connection, const Size& size, int warmUps, i
   priceList.ParamByName(u"WithEB").SetSmallInt(1);
   priceList.ParamByName(u"LatestEB").SetSmallInt(0);
   priceList.ParamByName(u"hasEB").SetInOut(true);
+  std::vector<std::unique_ptr<db::Statement>> others;
+  for (const OtherTemplate& other : kOthers) {
+    const QString name = QString::fromLatin1(other.Name);
+    auto& q =
+        others.emplace_back(std::make_unique<db::Statement>(connection, SqlTemplate(name), name));
+    q->ParamByName(u"CatPackId").SetInteger(kPackage);
+    q->ParamByName(u"Hotel").SetString(kHotel);
+    q->ParamByName(u"MinCheckIn").SetNull(db::FieldType::ftDateTime);
+    q->ParamByName(u"MaxCheckIn").SetNull(db::FieldType::ftDateTime);
+    q->ParamByName(u"WithEB").SetSmallInt(1);
+    q->ParamByName(u"hasEB").SetInOut(true);
+  }
   db::Statement baseline(connection, kBaseline, u"Baseline"_s);
   baseline.ParamByName(u"CatPackId").SetInteger(kPackage);
   baseline.ParamByName(u"Hotel").SetString(kHotel);
@@ -119,6 +150,7 @@ Measure MeasureSize(db::Connection& connection, const Size& size, int warmUps, i
 
   Measure measure;
   std::vector<double> templateMs, baselineMs;
+  std::vector<std::vector<double>> otherMs(others.size());
   for (int run = -warmUps; run < runs; ++run) {  // runs below 0 warm up
     flights.Execute();
     fill.Execute();
@@ -143,9 +175,28 @@ Measure MeasureSize(db::Connection& connection, const Size& size, int warmUps, i
       templateMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       baselineMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
+    for (size_t i = 0; i < others.size(); ++i) {
+      others[i]->ParamByName(u"hasEB").SetSmallInt(0);
+      QByteArray otherDocument;
+      const auto s0 = Clock::now();
+      const bool otherWritten = others[i]->ExecuteXml(otherDocument);
+      const auto s1 = Clock::now();
+      int otherPrices = 0;
+      const char* priceAttribute = i == 0 ? "SalePrice" : "Price";
+      if (!otherWritten || !CountPrices(otherDocument, priceAttribute, otherPrices) ||
+          otherPrices < prices) {
+        std::fprintf(stderr, "TourIndexQryBench: wrong %s document at %d price rows (%d prices)\n",
+                     kOthers[i].Name, size.ExpectedRows, otherPrices);
+        throw db::EDatabaseError(u"document check failed"_s);
+      }
+      if (run >= 0)
+        otherMs[i].push_back(std::chrono::duration<double, std::milli>(s1 - s0).count());
+    }
   }
   measure.TemplateMs = Median(templateMs);
   measure.BaselineMs = Median(baselineMs);
+  for (size_t i = 0; i < others.size(); ++i)
+    measure.*kOthers[i].Ms = Median(otherMs[i]);
 
   if (sessionCalls > 0) {
     // The pages of the session's working tables (and of the flights), before and after many
@@ -253,6 +304,11 @@ int main(int argc, char** argv)
                 m.BaselineMs, m.Ratio(), goalText, 1000.0 * m.TemplateMs / m.Rows,
                 1000.0 * m.BaselineMs / m.Rows, met ? "" : "  FAILS");
   }
+  std::printf("  %8s %24s %10s %12s %14s\n", "rows", "template", "ms", "/ TourIndex", "/ baseline");
+  for (const Measure& m : results)
+    for (const OtherTemplate& other : kOthers)
+      std::printf("  %8d %24s %10.2f %12.2f %14.2f\n", m.Rows, other.Name, m.*other.Ms,
+                  m.*other.Ms / m.TemplateMs, m.*other.Ms / m.BaselineMs);
   // Bounded: the working tables may grow by their largest call, not with the number of calls.
   const bool bounded = sizeAfter <= std::max(2 * sizeBefore, sizeBefore + 2L * 1024 * 1024);
   std::printf(
@@ -264,8 +320,17 @@ int main(int argc, char** argv)
     return 0;
   }
   const double growth = results.back().Ratio() / results[1].Ratio();
-  const bool grows = growth <= 1.5;
+  bool grows = growth <= 1.5;
   std::printf("TourIndexQryBench: ratio at %d / ratio at %d = %.2f (goal <= 1.50): %s\n",
               results.back().Rows, results[1].Rows, growth, grows ? "holds" : "FAILS");
+  for (const OtherTemplate& other : kOthers) {
+    const double otherGrowth = (results.back().*other.Ms / results.back().BaselineMs) /
+                               (results[1].*other.Ms / results[1].BaselineMs);
+    const bool holdsToo = otherGrowth <= 1.5;
+    grows = grows && holdsToo;
+    std::printf("TourIndexQryBench: %s baseline ratio at %d / at %d = %.2f (goal <= 1.50): %s\n",
+                other.Name, results.back().Rows, results[1].Rows, otherGrowth,
+                holdsToo ? "holds" : "FAILS");
+  }
   return holds && grows && bounded ? 0 : 1;
 }

@@ -152,3 +152,37 @@ TEST_F(GenerateTest, PeriodsGiveTheBookkeepingOfStylesFiveAndSixEveryKindOfRow)
                         "and x.Hotel = d.Hotel and x.StyleNo = d.StyleNo)"_s),
             u"0"_s);
 }
+
+TEST_F(GenerateTest, ServicePricedListsGetEveryKindOfRow)
+{
+  struct Case
+  {
+    const char* What;
+    QString Sql;
+  } cases[] = {
+      {"a hotel-only package of type 'O' without flight steps",
+       u"select count(*) from CatalogPack P where P.PackType = 'O' and not exists (select 1 from "
+       "HolPackPlan h where h.HolPack = P.HolPack and h.Service in ('FLIGHT', 'TRANSPORT'))"_s},
+      {"lines with a blank departure flight",
+       u"select count(*) from CatPriceP where trim(DepFlight) = ''"_s},
+      {"hotel services of every priced header",
+       u"select case when exists (select 1 from CatPriceA pa where not exists (select 1 from "
+       "CatService s where s.CatPackID = pa.CatPackID and s.ServiceType = 'HOTEL' and "
+       "s.Service = pa.Hotel)) then 0 else 1 end"_s},
+      {"outward and return flights", u"select count(distinct DA) - 1 from CatService"_s},
+      {"paid and unpaid extra services",
+       u"select count(distinct PayPasEB) - 1 from CatPackExtSer"_s},
+      {"services on the lines", u"select count(*) from CatServiceNdx"_s},
+      {"extra services on the lines", u"select count(*) from CatServiceExtNdx"_s},
+      {"12-adult occupancies", u"select count(*) from HotelAccomPax where Adult = 12"_s},
+      {"priced rows of the view", u"select count(*) from PriceListExtV where HotStatus = 1"_s},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(Db().Scalar(c.Sql), u"0"_s) << c.What;
+  // The checksum covers the services.
+  const QString before = Db().Scalar(u"select demo.checksum()"_s);
+  Db().Exec(u"update CatService set SaleAdl = SaleAdl + 1 where RecNo = 1"_s);
+  EXPECT_NE(Db().Scalar(u"select demo.checksum()"_s), before);
+  Db().Exec(u"update CatService set SaleAdl = SaleAdl - 1 where RecNo = 1"_s);
+  EXPECT_EQ(Db().Scalar(u"select demo.checksum()"_s), before);
+}

@@ -34,39 +34,79 @@ TEST_F(OnlyHotelQryTest, PricesFollowTheRules)
   {
     const char* name;
     std::initializer_list<const char*> fixtures;
+    const char* change;
     int withEB;
     int hasEB;
-    const char* prices;  // Price of the occupancies 1, 2 and 3 of line 1
+    const char* prices;  // Price of each occupancy of line 1, in the order of their ids
   };
   const Case cases[] = {
-      {"base", {}, 0, 0, "1000.00 1500.00 1150.00"},
+      {"base", {}, "", 0, 0, "1000.00 1500.00 1150.00"},
+      // A fifth child takes a position beyond the fourth: no extra for its group,
+      // 1000.00 + 5 x 100.00.
+      {"five children",
+       {},
+       "insert into HotelAccomPax (RecID, Hotel, Room, Accom, Adult, ChdAgeG1) values "
+       "(4, 'ABC1', 'DBL', '2A', 1, 5)",
+       0,
+       0,
+       "1000.00 1500.00 1150.00 1500.00"},
       // A fraction of a percentage on a whole-unit base; the paying services only.
-      {"early booking", {"earlybooking.sql"}, 1, 1, "975.03 1470.00 1121.28"},
-      {"early booking off", {"earlybooking.sql"}, 0, 0, "1000.00 1500.00 1150.00"},
+      {"early booking", {"earlybooking.sql"}, "", 1, 1, "975.03 1470.00 1121.28"},
+      {"early booking off", {"earlybooking.sql"}, "", 0, 0, "1000.00 1500.00 1150.00"},
+      // Without a rule line no base counts.
+      {"no rule line",
+       {"earlybooking.sql"},
+       "delete from PasEBPer",
+       1,
+       0,
+       "1000.00 1500.00 1150.00"},
       // The offer's amount, and it excludes early booking on the row it touches.
-      {"offers", {"earlybooking.sql", "offers.sql"}, 1, 1, "385.00 1470.00 1121.28"},
+      {"offers", {"earlybooking.sql", "offers.sql"}, "", 1, 1, "385.00 1470.00 1121.28"},
       {"offers without early booking",
        {"earlybooking.sql", "offers.sql"},
+       "",
        0,
        0,
        "385.00 1500.00 1150.00"},
       // Today's rate (2), not the clock's (4).
-      {"kick-back", {"kickback.sql"}, 0, 0, "980.00 1440.00 1130.00"},
+      {"kick-back", {"kickback.sql"}, "", 0, 0, "980.00 1440.00 1130.00"},
+      // No rate: no kick-back.
+      {"kick-back without a rate",
+       {"kickback.sql"},
+       "update HotelFeed set Cur = 'GBP'",
+       0,
+       0,
+       "1000.00 1500.00 1150.00"},
+      // The kick-back comes off the price and off the base: 1 adult 980.00 - (333 - 20) x 7.5 %
+      // = 956.525; 12 adults 1440.00 - 340 x 7.5 % = 1414.50; the child 1130.00 - 363 x 7.5 %
+      // = 1102.775.
+      {"kick-back and early booking",
+       {"kickback.sql", "earlybooking.sql"},
+       "",
+       1,
+       1,
+       "956.53 1414.50 1102.78"},
+      // A rule that excludes early booking is dropped where a percentage applies.
+      {"kick-back excluding early booking",
+       {"kickback.sql", "earlybooking.sql"},
+       "update HotelFeed set EBOpt = 1",
+       1,
+       1,
+       "975.03 1470.00 1121.28"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reload({u"base.sql"_s});
     for (const char* fixture : c.fixtures)
       Load(QString::fromLatin1(fixture));
+    if (*c.change)
+      Exec(QString::fromUtf8(c.change));
     Call call;
     call.WithEB = c.withEB;
     const Result result = Run(call);
     ASSERT_TRUE(result.HasDocument);
     EXPECT_EQ(result.HasEB, c.hasEB);
-    const QMap<QString, QString> prices = PricesByUKey(result.Document, {"Price"});
-    EXPECT_EQ(QStringList({prices.value(u"12345-1-1-1"_s), prices.value(u"12345-1-1-2"_s),
-                           prices.value(u"12345-1-1-3"_s)})
-                  .join(u' '),
+    EXPECT_EQ(PricesByUKey(result.Document, {"Price"}).values().join(u' '),
               QString::fromLatin1(c.prices));
   }
 }
@@ -99,4 +139,19 @@ TEST_F(OnlyHotelQryTest, NothingToPriceGivesNoDocumentAndTheTablesStayEmpty)
   EXPECT_EQ(Run(withEB).Document, first.Document);
   EXPECT_EQ(TableCounts(), empty);
   EXPECT_EQ(Scalar(u"select count(*) from CatXMLExpDet"_s), u"1"_s);
+}
+
+TEST_F(OnlyHotelQryTest, UnsafeNamesAndCaptionsAreEscapedOrRemoved)
+{
+  Reload({u"base.sql"_s});
+  Exec(
+      uR"(update ParamPrice set PLAdlCap = 'A<"&' || chr(1) where Market = 'DE';
+           update Hotel set Name = '<Sun> & "Sea"' || chr(1))"_s);
+  const Result result = Run({});
+  std::string error;
+  EXPECT_TRUE(templates_test::Parses(result.Document, &error)) << error;
+  EXPECT_TRUE(result.Document.contains("Place=\"1 A&lt;&quot;&amp;\""))
+      << result.Document.toStdString();
+  EXPECT_TRUE(result.Document.contains("LatinName=\"&lt;Sun&gt; &amp; &quot;Sea&quot;\""))
+      << result.Document.toStdString();
 }

@@ -16,17 +16,27 @@ class Style3QryTest : public ServiceListTest<Style3QryTest>
 public:
   static constexpr const char* kTemplate = "Style3Qry";
   static constexpr const char* kFixtures = "style3";
+
+protected:
+  // A second price header of room DBL, 2A, HB with header Status p_Status and the price lines
+  // p_Lines ("(CatPackID, PriceAID, RecNo, CheckIn, Night, SalePrice), ...").
+  void AddSecondHeader(int status, const QString& lines)
+  {
+    Exec(
+        uR"(insert into CatPriceA (CatPackID, RecNo, Hotel, Room, Accom, Board, Adl, SaleCur,
+                                    Status) values (12345, 2, 'ABC1', 'DBL', '2A', 'HB', 2, 'EUR', %1);
+             insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night, SalePrice)
+               values %2)"_s.arg(status)
+            .arg(lines));
+  }
 };
 
 TEST_F(Style3QryTest, EveryFutureCheckInIsPricedWhateverTheWindow)
 {
   Reload({u"base.sql"_s});
   // Neither a check-in before today nor an inactive header is priced.
-  Exec(
-      uR"(insert into CatPriceA (CatPackID, RecNo, Hotel, Room, Accom, Board, Adl, SaleCur,
-                                  Status) values (12345, 2, 'ABC1', 'DBL', '2A', 'HB', 2, 'EUR', 0);
-           insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night, SalePrice) values
-             (12345, 1, 3, '2030-01-10', 7, 1000.00), (12345, 2, 4, '2030-03-15', 7, 900.00))"_s);
+  AddSecondHeader(
+      0, u"(12345, 1, 3, '2030-01-10', 7, 1000.00), (12345, 2, 4, '2030-03-15', 7, 900.00)"_s);
   BuildFlights(12345);
   const std::optional<QDateTime> none;
   const QDateTime feb1(QDate(2030, 2, 1), QTime()), feb28(QDate(2030, 2, 28), QTime());
@@ -85,6 +95,13 @@ TEST_F(Style3QryTest, PricesFollowTheRules)
        1,
        0,
        {{"1-1", "1000.00 1000.00 0.00"}, {"2-1", "1000.00 1000.00 0.00"}}},
+      // With no rule line nothing is set.
+      {"no rule line",
+       "earlybooking.sql",
+       "delete from PasEBPer",
+       1,
+       0,
+       {{"1-1", "1000.00 1000.00 0.00"}, {"2-1", "1000.00 1000.00 0.00"}}},
       // Line 2 takes its outward flight XQ300 and with it the -10 % offer.
       {"offers",
        "offers.sql",
@@ -123,6 +140,29 @@ TEST_F(Style3QryTest, PricesFollowTheRules)
                 QString::fromLatin1(expected))
           << key;
   }
+}
+
+TEST_F(Style3QryTest, EachPriceHeaderAndLineStartsItsElement)
+{
+  Reload({u"base.sql"_s});
+  // A second header of the same room, accommodation and board with a line on the same day.
+  AddSecondHeader(1, u"(12345, 2, 3, '2030-03-15', 7, 900.00)"_s);
+  BuildFlights(12345);
+  const Result result = Run({});
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_buffer(result.Document.constData(), result.Document.size()));
+  int prices = 0;
+  for (const pugi::xpath_node& node : doc.select_nodes("//Price")) {
+    // UKey: package-header-line-occupancy.
+    const QStringList key = QString::fromUtf8(node.node().attribute("UKey").value()).split(u'-');
+    ASSERT_EQ(key.size(), 4);
+    const pugi::xml_node date = node.node().parent();
+    EXPECT_EQ(QString::fromUtf8(date.attribute("PRecNo").value()), key[2]);
+    EXPECT_EQ(QString::fromUtf8(date.parent().attribute("PriceAID").value()), key[1]);
+    EXPECT_EQ(QString::fromUtf8(node.node().attribute("PriceRecID").value()), key[3]);
+    ++prices;
+  }
+  EXPECT_EQ(prices, 9);
 }
 
 TEST_F(Style3QryTest, NothingToPriceGivesNoDocument)
@@ -179,4 +219,21 @@ TEST_F(Style3QryTest, WorkingTablesAreEmptyAfterEveryCall)
   EXPECT_EQ(Run(call).Document, first.Document);
   EXPECT_EQ(TableCounts(), empty);
   EXPECT_EQ(Scalar(u"select count(*) from CatXMLExpDet"_s), u"1"_s);
+}
+
+TEST_F(Style3QryTest, UnsafeNamesAndCaptionsAreEscapedOrRemoved)
+{
+  Reload({u"base.sql"_s});
+  // The view's label takes the market's caption.
+  Exec(
+      uR"(update ParamPrice set PLAdlCap = 'A<"&' || chr(1) where Market = 'DE';
+           update Hotel set Name = '<Sun> & "Sea"' || chr(1))"_s);
+  BuildFlights(12345);
+  const Result result = Run({});
+  std::string error;
+  EXPECT_TRUE(templates_test::Parses(result.Document, &error)) << error;
+  EXPECT_TRUE(result.Document.contains("Accomodation=\"2 A&lt;&quot;&amp;\""))
+      << result.Document.toStdString();
+  EXPECT_TRUE(result.Document.contains("LatinName=\"&lt;Sun&gt; &amp; &quot;Sea&quot;\""))
+      << result.Document.toStdString();
 }

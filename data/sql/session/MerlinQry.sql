@@ -337,19 +337,8 @@ begin
     select o.*, coalesce(e.ChdG1Price, 0) as X1, coalesce(e.ChdG2Price, 0) as X2,
            coalesce(e.ChdG3Price, 0) as X3, coalesce(e.ChdG4Price, 0) as X4
     from Occupied o
-    left join lateral (
-      select r.*
-      from CatHotelChd r
-      where r.CatPackID = o.PriceListNo and r.RecNo = o.HotelChdRecNo
-        and (r.Adult = 0 or r.Adult = o.HAdult)
-        and (r.ChdAgeG1 = 0 or r.ChdAgeG1 = o.K1) and (r.ChdAgeG2 = 0 or r.ChdAgeG2 = o.K2)
-        and (r.ChdAgeG3 = 0 or r.ChdAgeG3 = o.K3) and (r.ChdAgeG4 = 0 or r.ChdAgeG4 = o.K4)
-        and (r.ChdAgeG1 + r.ChdAgeG2 + r.ChdAgeG3 + r.ChdAgeG4 = 0
-             or r.ChdAgeG1 + r.ChdAgeG2 + r.ChdAgeG3 + r.ChdAgeG4 = o.K1 + o.K2 + o.K3 + o.K4)
-      order by (coalesce(r.Adult, 0)::text || coalesce(r.ChdAgeG1, 0)::text
-                || coalesce(r.ChdAgeG2, 0)::text || coalesce(r.ChdAgeG3, 0)::text
-                || coalesce(r.ChdAgeG4, 0)::text) collate "C" desc, r.RecID
-      limit 1) cr on true
+    left join lateral pg_temp.ChildRule(o.PriceListNo, o.HotelChdRecNo, o.HAdult, o.K1, o.K2,
+                                        o.K3, o.K4) cr on true
     left join lateral dbo.HotChdCalc(
       coalesce(cr.ChdG1PriceN1, 0), coalesce(cr.ChdG1PriceN2, 0), coalesce(cr.ChdG1PriceN3, 0),
       coalesce(cr.ChdG1PriceN4, 0), coalesce(cr.ChdG2PriceN1, 0), coalesce(cr.ChdG2PriceN2, 0),

@@ -378,7 +378,8 @@ create or replace function pg_temp.OccupancyLabel(
   p_G1Age1 numeric, p_G1Age2 numeric, p_G2Age1 numeric, p_G2Age2 numeric, p_G3Age1 numeric,
   p_G3Age2 numeric, p_G4Age1 numeric, p_G4Age2 numeric, p_AdlCap text, p_ChdCap text)
 returns text
-language sql immutable as $$
+-- Stable as the text conversions it uses, so that PostgreSQL inlines it into the caller.
+language sql stable as $$
   select case when p_HAdult > 0 then p_HAdult::text || ' ' || p_AdlCap else '' end
          || case when p_C1 > 0 and p_G1Age2 > 0 then '+' || p_C1 || ' ' || p_ChdCap || '('
                       || coalesce(p_G1Age1, 0.00) || '-' || p_G1Age2 || ')' else '' end
@@ -394,7 +395,9 @@ $$;
 -- of p_Adult adults and p_C1..p_C4 children by age group: of the rules whose counts are each 0
 -- (any) or the occupancy's and whose total of children is 0 or the occupancy's, the one whose
 -- five counts read as one string are greatest (each field is 0 or the occupancy's count, so the
--- string order is the order of the counts also past 9). No row without one.
+-- string order is the order of the counts also past 9). A rule with a NULL count never fits (the
+-- tests above are not true for it), so the order never meets a NULL: the TourIndex, group and
+-- service-priced lists share this pick. No row without one.
 create or replace function pg_temp.ChildRule(p_CatPackID integer, p_RecNo integer,
                                              p_Adult integer, p_C1 integer, p_C2 integer,
                                              p_C3 integer, p_C4 integer)
@@ -474,12 +477,13 @@ language sql stable as $$
   where s.CatPackID = p_CatPackId and s.ServiceType = 'HOTEL' and s.Service = p_Hotel
 $$;
 
--- Per price line of p_Lines, the summed sale prices of the package's services that early
--- booking is paid on: its plan services whose plan step (CatPackPlan by service type and step)
--- has PayPasEB 1, and its extra services whose CatPackExtSer entry has PayPasEB 1 (their adult
--- price stands for both extra beds too). NULL prices count 0; a line without such a service has
--- no row.
-create or replace function pg_temp.EBServiceSums(p_CatPackId integer, p_Lines integer[])
+-- Per price line of package p_CatPackId, the summed sale prices of the package's services that
+-- early booking is paid on: its plan services whose plan step (CatPackPlan by service type and
+-- step) has PayPasEB 1, and its extra services whose CatPackExtSer entry has PayPasEB 1 (their
+-- adult price stands for both extra beds too). NULL prices count 0; a line without such a
+-- service has no row. Inlined into its caller, whose condition on CatPricePID reaches the
+-- services' tables.
+create or replace function pg_temp.EBServiceSums(p_CatPackId integer)
 returns table (CatPricePID integer, SaleAdl numeric(18,2), SaleExtBed1 numeric(18,2),
                SaleExtBed2 numeric(18,2), SaleChdG1 numeric(18,2), SaleChdG2 numeric(18,2),
                SaleChdG3 numeric(18,2), SaleChdG4 numeric(18,2))
@@ -495,7 +499,7 @@ language sql stable as $$
     join CatServiceNdx n on n.CatPackID = s.CatPackID and n.ServiceRecNo = s.RecNo
     join CatPackPlan pl
       on pl.CatPackID = s.CatPackID and pl.Service = s.ServiceType and pl.StepNo = s.StepNo
-    where s.CatPackID = p_CatPackId and pl.PayPasEB = 1 and n.CatPricePID = any (p_Lines)
+    where s.CatPackID = p_CatPackId and pl.PayPasEB = 1
     union all
     select n.CatPricePID, coalesce(e.SaleAdl, 0), coalesce(e.SaleAdl, 0), coalesce(e.SaleAdl, 0),
            coalesce(e.SaleChdG1, 0), coalesce(e.SaleChdG2, 0), coalesce(e.SaleChdG3, 0),
@@ -504,7 +508,7 @@ language sql stable as $$
     join CatServiceExtNdx n on n.CatPackID = e.CatPackID and n.ServiceExtRecNo = e.RecNo
     join CatPackExtSer x
       on x.CatPackID = e.CatPackID and x.ServiceType = e.ServiceType and x.Code = e.Code
-    where e.CatPackID = p_CatPackId and x.PayPasEB = 1 and n.CatPricePID = any (p_Lines)) u
+    where e.CatPackID = p_CatPackId and x.PayPasEB = 1) u
   group by u.CatPricePID
 $$;
 
@@ -566,9 +570,8 @@ begin
   execute format('insert into %s select * from pg_temp.HotelServiceLines($1, $2)', v_yyy)
     using p_CatPackId, p_Hotel;
   execute format($q$insert into %1$s
-                    select * from pg_temp.EBServiceSums($1,
-                                                        (select array_agg(y.CatPricePID)
-                                                         from %2$s y))$q$, v_Sums, v_yyy)
+                    select s.* from pg_temp.EBServiceSums($1) s
+                    where s.CatPricePID in (select y.CatPricePID from %2$s y)$q$, v_Sums, v_yyy)
     using p_CatPackId;
 
   execute format($q$

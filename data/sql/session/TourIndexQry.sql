@@ -412,17 +412,9 @@ begin
            coalesce(r.ChdG1Out, 'N') as G1Out
     from Occupied o
     left join lateral (
-      select true as Found, r.*
-      from CatHotelChd r
-      where r.CatPackID = o.PriceListNo and r.RecNo = o.HotelChdRecNo
-        and (r.Adult = 0 or r.Adult = o.HAdult)
-        and (r.ChdAgeG1 = 0 or r.ChdAgeG1 = o.K1) and (r.ChdAgeG2 = 0 or r.ChdAgeG2 = o.K2)
-        and (r.ChdAgeG3 = 0 or r.ChdAgeG3 = o.K3) and (r.ChdAgeG4 = 0 or r.ChdAgeG4 = o.K4)
-        and (r.ChdAgeG1 + r.ChdAgeG2 + r.ChdAgeG3 + r.ChdAgeG4 = 0
-             or r.ChdAgeG1 + r.ChdAgeG2 + r.ChdAgeG3 + r.ChdAgeG4 = o.K1 + o.K2 + o.K3 + o.K4)
-      order by (r.Adult::text || r.ChdAgeG1::text || r.ChdAgeG2::text || r.ChdAgeG3::text
-                || r.ChdAgeG4::text) collate "C" desc nulls last, r.RecID
-      limit 1) r on true
+      select true as Found, c.*
+      from pg_temp.ChildRule(o.PriceListNo, o.HotelChdRecNo, o.HAdult, o.K1, o.K2, o.K3, o.K4) c
+    ) r on true
   ),
   Counted as (
     select u.*, g.Cnt1, g.Cnt2, g.Cnt3, g.Cnt4,
