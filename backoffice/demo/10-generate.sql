@@ -490,12 +490,12 @@ begin
 
   -- G7, hotel sales and the allotment cache.
   perform demo.GenerateHotelSale(p_Seed, v_Base);
-  -- The period styles' bookkeeping and requests (with p_Periods > 0).
-  perform demo.GeneratePeriods(p_Seed, p_Periods, v_Base);
-  perform demo.GenerateOnlyHotel(p_Seed);
-  perform demo.GenerateINVIA(p_Seed);
   -- Further packages of some holiday packages (the group styles' several packages per group).
   perform demo.GenerateMerlinX(p_Seed, p_Packages);
+  -- The period styles' bookkeeping and requests (with p_Periods > 0).
+  perform demo.GeneratePeriods(p_Seed, p_Periods, v_Base);
+  perform demo.GenerateOnlyHotel(p_Seed, p_Packages);
+  perform demo.GenerateINVIA(p_Seed);
 
   -- Key sequences continue after the generated keys.
   perform setval(pg_get_serial_sequence('location', 'recid'), (select max(RecID) from Location));

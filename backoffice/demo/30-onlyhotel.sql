@@ -2,25 +2,30 @@
 -- calls it after the packages, price lines and occupancies exist. Every value is a hash of
 -- (seed, table, row, field).
 --
--- Every fifth package (p = 2, 7, 12, ...: both markets) sells the hotel only: its plans lose the
+-- Every fifth generated package (p = 2, 7, 12, ... up to p_Packages: both markets; not the
+-- group styles' further packages of a holiday package) sells the hotel only: its plans lose the
 -- flight steps, its lines' departure flight is blank, and those of market RU have PackType 'O'.
 -- Every package's lines get their services: the hotel (plan step 2, early booking paid as the
 -- plan says), on the other packages the outward flight (step 1, DA 0) and the return (step 3,
 -- DA 1), and one extra service whose early booking is paid on the odd packages only. Each hotel's
 -- suite also has an occupancy of 12 adults.
-create or replace function demo.GenerateOnlyHotel(p_Seed integer) returns void
+create or replace function demo.GenerateOnlyHotel(p_Seed integer, p_Packages integer) returns void
 language plpgsql as $$
 begin
   truncate CatService, CatServiceNdx, CatServiceExt, CatServiceExtNdx, CatPackExtSer;
 
   update CatalogPack set PackType = case when Market = 'RU' then 'O' else PackType end
-  where (RecID - 1000) % 5 = 2;
-  delete from CatPackPlan where Service = 'FLIGHT' and (CatPackID - 1000) % 5 = 2;
+  where (RecID - 1000) % 5 = 2 and RecID <= 1000 + p_Packages;
+  delete from CatPackPlan
+  where Service = 'FLIGHT' and (CatPackID - 1000) % 5 = 2 and CatPackID <= 1000 + p_Packages;
   delete from HolPackPlan h using CatalogPack P
-  where h.HolPack = P.HolPack and h.Service = 'FLIGHT' and (P.RecID - 1000) % 5 = 2;
+  where h.HolPack = P.HolPack and h.Service = 'FLIGHT' and (P.RecID - 1000) % 5 = 2
+    and P.RecID <= 1000 + p_Packages;
   delete from HolPackSer h using CatalogPack P
-  where h.HolPack = P.HolPack and h.Service = 'FLIGHT' and (P.RecID - 1000) % 5 = 2;
-  update CatPriceP set DepFlight = ' ' where (CatPackID - 1000) % 5 = 2;
+  where h.HolPack = P.HolPack and h.Service = 'FLIGHT' and (P.RecID - 1000) % 5 = 2
+    and P.RecID <= 1000 + p_Packages;
+  update CatPriceP set DepFlight = ' '
+  where (CatPackID - 1000) % 5 = 2 and CatPackID <= 1000 + p_Packages;
 
   insert into HotelAccomPax (Hotel, Room, Accom, Adult, ChdAgeG1, ChdAgeG2, ChdAgeG3, ChdAgeG4)
   select a.Hotel, a.Room, a.Code, 12, 0, 0, 0, 0 from HotelAccom a where a.Code = 'SUI';
@@ -46,7 +51,7 @@ begin
     cross join lateral (values (1, case when P.Market = 'DE' then 'XQ100' else 'SU200' end, 0),
                                (3, case when P.Market = 'DE' then 'XQ101' else 'SU201' end, 1))
                          f (StepNo, Flight, DA)
-    where (P.RecID - 1000) % 5 <> 2
+    where not ((P.RecID - 1000) % 5 = 2 and P.RecID <= 1000 + p_Packages)
   ) s;
   insert into CatServiceNdx (CatPackID, ServiceRecNo, CatPricePID)
   select pp.CatPackID, s.RecNo, pp.RecNo

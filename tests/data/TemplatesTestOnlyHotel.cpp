@@ -114,7 +114,9 @@ TEST_F(OnlyHotelQryTest, PricesFollowTheRules)
 TEST_F(OnlyHotelQryTest, NothingToPriceGivesNoDocumentAndTheTablesStayEmpty)
 {
   Reload({u"base.sql"_s, u"earlybooking.sql"_s});
-  Exec(u"insert into CatXMLExpDet (CatPackID, Hotel, StyleNo) values (12345, 'ABC1', 5)"_s);
+  Exec(
+      u"insert into CatXMLExpDet (CatPackID, Hotel, StyleNo, CheckIn1, CheckIn2) "
+      "values (12345, 'ABC1', 5, '2030-02-01', '2030-02-10')"_s);
   Call withEB;
   withEB.WithEB = 1;
   const Result first = Run(withEB);

@@ -187,7 +187,9 @@ TEST_F(Style3QryTest, NothingToPriceGivesNoDocument)
 TEST_F(Style3QryTest, WorkingTablesAreEmptyAfterEveryCall)
 {
   Reload({u"base.sql"_s, u"earlybooking.sql"_s});
-  Exec(u"insert into CatXMLExpDet (CatPackID, Hotel, StyleNo) values (12345, 'ABC1', 5)"_s);
+  Exec(
+      u"insert into CatXMLExpDet (CatPackID, Hotel, StyleNo, CheckIn1, CheckIn2) "
+      "values (12345, 'ABC1', 5, '2030-02-01', '2030-02-10')"_s);
   BuildFlights(12345);
   Call call;
   call.WithEB = 1;
