@@ -3,6 +3,9 @@
 
 #include "tests/data/TemplatesTest.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -115,6 +118,12 @@ TEST_F(SearchTest, NormalSearchFindsNewAndResetPairs)
     db::Statement(*backOffice, u"select dbo.pl_busy_begin(20002)"_s).Execute();
     EXPECT_EQ(Search(u"SearchHotelQry"_s, kFiltered), withoutBusy);
   }
+  // The client closes its session without waiting for the server to end it: the marker goes
+  // a moment later.
+  QElapsedTimer clock;
+  clock.start();
+  while (Search(u"SearchHotelQry"_s, kFiltered) != filtered && clock.elapsed() < 10000)
+    QThread::msleep(20);
   EXPECT_EQ(Search(u"SearchHotelQry"_s, kFiltered), filtered);
 }
 
