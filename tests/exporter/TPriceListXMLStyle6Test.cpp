@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 // The runs on the period fixture: package 4711, hotels ANT01 and ANT02, today 2024-05-15.
@@ -249,4 +251,90 @@ TEST_F(TPriceListXMLStyle6Test, TheNoticeOfFourOfFiveRowsFollowsTheDeletedStatem
           << messages[0][u"body"_s].toString().toStdString();
     }
   }
+}
+
+// A session lost before any step of either run is reconnected and the step repeated: the run
+// books what it books without the loss, once.
+TEST_F(TPriceListXMLStyle6Test, ALostSessionBeforeAStepStillBooksEveryRowOnce)
+{
+  // Normal run: ANT02 whole (UpdCatXMLExp), ANT01's waiting period (UpdCatXMLExpEx, ...Det).
+  const auto normalRun = [this] {
+    Master(u"ANT01"_s, 6);
+    WaitingPeriod(u"ANT01"_s, 6, u"2024-06-01"_s, u"2024-06-10"_s);
+    return Snapshot(6);
+  };
+  // Early-booking run: ANT01's changed pair, and a package whose sale ended yesterday.
+  const auto earlyBookingRun = [this] {
+    TPriceListXMLStyle6(Snapshot(6)).Execute();
+    Db().Exec(
+        u"update HotelFeed set SupPer = 15 where RecID = 17; "
+        "create temp table cp as select * from CatalogPack where RecID = 4711; "
+        "update cp set RecID = 4716, SaleEndDate = '2024-05-14'; "
+        "insert into CatalogPack select * from cp; drop table cp; "
+        "insert into CatXMLExp (CatPackID, Hotel, StyleNo, ExpDate, FileName) values "
+        "(4716, 'ANT01', 6, '2024-05-01 08:00', 'a')"_s);
+    return Snapshot(6, true);
+  };
+  const ScopeExit undo([&] { Db().Exec(u"update HotelFeed set SupPer = 10 where RecID = 17"_s); });
+  const auto state = [this] {
+    return Scalar(
+               u"select string_agg(CatPackID || '|' || Hotel || '|' || FileName || '|' || "
+               "coalesce(to_char(ExpDate, 'HH24:MI'), '') || '|' || "
+               "coalesce(to_char(LastExpDate, 'HH24:MI'), ''), ' ' order by CatPackID, Hotel) "
+               "from CatXMLExp"_s) +
+           u" / "_s +
+           Scalar(
+               u"select string_agg(Hotel || '|' || to_char(CheckIn1, 'MM-DD') || '|' || "
+               "to_char(CheckIn2, 'MM-DD') || '|' || FileName || '|' || "
+               "coalesce(to_char(ExpDate, 'HH24:MI'), '') || '|' || "
+               "coalesce(to_char(LastExpDate, 'HH24:MI'), ''), ' ' order by Hotel, CheckIn1) "
+               "from CatXMLExpDet"_s);
+  };
+  struct Case
+  {
+    bool earlyBooking;
+    QString component;  // empty: no loss
+  };
+  std::vector<Case> cases;
+  for (const QString& component :
+       {QString(), u"BatchForSPOQry"_s, u"SearchHotelExQry"_s, u"ReConfigureDetQry"_s, u"TmpQry"_s,
+        u"UpdCatXMLExp"_s, u"UpdCatXMLExpEx"_s, u"UpdCatXMLExpDet"_s})
+    cases.push_back({false, component});
+  for (const QString& component : {QString(), u"SearchHotelExEBQry"_s, u"UpdCatXMLExpEx"_s,
+                                   u"UpdCatXMLExpDet"_s, u"Deleted"_s})
+    cases.push_back({true, component});
+  QString expected[2];
+  for (const Case& c : cases) {
+    Clean();
+    Db().Exec(u"update HotelFeed set SupPer = 10 where RecID = 17"_s);
+    const RunSettings s = c.earlyBooking ? earlyBookingRun() : normalRun();
+    std::unique_ptr<TCacheProcessWorker> worker;
+    if (c.earlyBooking)
+      worker = std::make_unique<TPriceListXMLStyleEB6>(s);
+    else
+      worker = std::make_unique<TPriceListXMLStyle6>(s);
+    bool killed = false;
+    worker->Observer = [&](const db::StatementEvent& e) {
+      if (killed || !e.Before || e.Index != 0 || e.Component != c.component)
+        return;
+      killed = true;
+      Db().Exec(u"select pg_terminate_backend(%1, 10000)"_s.arg(e.BackendPid));
+    };
+    worker->Execute();
+    const std::string name =
+        (c.earlyBooking ? "early booking, " : "normal, ") + c.component.toStdString();
+    if (c.component.isEmpty()) {
+      expected[c.earlyBooking] = state();
+      continue;
+    }
+    EXPECT_TRUE(killed) << name;
+    EXPECT_EQ(state().toStdString(), expected[c.earlyBooking].toStdString()) << name << FLog.Text();
+  }
+  // The cases lost nothing the run without a loss booked.
+  EXPECT_TRUE(expected[0].contains(u"4711|ANT02|4711_ANT02_"_s)) << expected[0].toStdString();
+  EXPECT_TRUE(expected[0].contains(u"ANT01|06-01|06-10|4711_ANT01_"_s))
+      << expected[0].toStdString();
+  EXPECT_TRUE(expected[1].contains(u"4716|ANT01|deleted||08:00"_s)) << expected[1].toStdString();
+  EXPECT_TRUE(expected[1].contains(u"ANT01|06-01|09-30|4711_ANT01_"_s))
+      << expected[1].toStdString();
 }
