@@ -1,8 +1,11 @@
 // Style 5's pool against style 1 over the same generated back office (about 400 pairs, Zip 0),
 // each run in a process of its own from no bookings: style 1's normal run (the tool HbStyleRun),
 // then the style-5 pool with ThreadCount 1 and with ThreadCount 4 (this program again, as
-// "--pool <database> <folder> <threads>": the planner's search on one connection, the dealing,
-// and one thread per worker, as the launch does).
+// "--pool <database> <folder> <threads> [<pairs table>]": the planner's search on one
+// connection, the dealing, and one thread per worker, as the launch does). The period search
+// selects a few pairs that style 1's search does not, so the pools take only the pairs that
+// style 1 exported (kept in a table of the back office between the runs): both sides export the
+// same pairs, and the ratio compares the same work.
 //   Style5PoolBench [--smoke]
 // Targets: wall time per file of ThreadCount 1 <= 1.15 x style 1's (the period machinery costs
 // little); ThreadCount 4 at least 1.8 x as fast as ThreadCount 1 when the machine has 4
@@ -12,6 +15,7 @@
 #include "bench/BenchDatabase.h"
 #include "data/SqlTemplates.h"
 #include "db/Connection.h"
+#include "db/Query.h"
 #include "exporter/styles/TPriceListXMLStyle5.h"
 
 #include <QCoreApplication>
@@ -24,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +37,7 @@ namespace {
 
 constexpr double kPoolOfOneTarget = 1.15;
 constexpr double kSpeedUpTarget = 1.8;
+const QString kPairs = QStringLiteral("bench_style1_pairs");
 
 struct Result
 {
@@ -71,7 +77,7 @@ Result Measure(const QString& program, const QStringList& arguments)
 
 // One pool launch in this process: the planner's search and dealing, then the workers, each on
 // a thread of its own, all started before any is waited for.
-int RunPool(const QString& database, const QString& folder, int threads)
+int RunPool(const QString& database, const QString& folder, int threads, const QString& pairs)
 {
   UseEmbeddedSessionScripts();
   RunSettings base;
@@ -85,17 +91,29 @@ int RunPool(const QString& database, const QString& folder, int threads)
   base.ReadOnlyConnection = base.MainConnection;
   base.DBName = database;
   base.ThreadCount = threads;
-  const auto started = std::chrono::steady_clock::now();
-  TPoolTable pool;
-  {
-    db::Connection connection(u"Planner"_s);
-    connection.SetSettings(base.MainConnection);
-    if (!connection.Open()) {
-      std::fprintf(stderr, "Style5PoolBench: cannot connect to %s\n", qPrintable(database));
-      return 2;
-    }
-    pool = TPriceListXMLStyle5::SearchPool(connection, base);
+  db::Connection connection(u"Planner"_s);
+  connection.SetSettings(base.MainConnection);
+  if (!connection.Open()) {
+    std::fprintf(stderr, "Style5PoolBench: cannot connect to %s\n", qPrintable(database));
+    return 2;
   }
+  // The pairs to keep, read before the clock starts.
+  std::set<std::pair<int, QString>> keep;
+  if (!pairs.isEmpty()) {
+    db::Query read(connection, u"select CatPackID, Hotel from "_s + pairs, u"Pairs"_s);
+    read.Open();
+    for (; !read.Eof(); read.Next())
+      keep.emplace(read.FieldByName(u"CatPackID").AsInteger(),
+                   read.FieldByName(u"Hotel").AsString());
+  }
+  const auto started = std::chrono::steady_clock::now();
+  TPoolTable pool = TPriceListXMLStyle5::SearchPool(connection, base);
+  connection.Close();
+  const size_t searched = pool.size();
+  if (!pairs.isEmpty())
+    std::erase_if(pool, [&](const TPoolRecord& row) {
+      return !keep.contains({row.CatPackID, row.Hotel});
+    });
   const double planner =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::vector<TPoolTable> lists = TPriceListXMLStyle5::Deal(pool, threads);
@@ -132,7 +150,8 @@ int RunPool(const QString& database, const QString& folder, int threads)
   for (const auto& [component, spent] : components)
     templ += spent.first;
   std::printf("pairs %zu created %d wall %.3f template %.3f\n", pool.size(), created, wall, templ);
-  std::fprintf(stderr, "Style5PoolBench: ThreadCount %d: planner %.2f s", threads, planner);
+  std::fprintf(stderr, "Style5PoolBench: ThreadCount %d: planner %.2f s (%zu of %zu pairs kept)",
+               threads, planner, pool.size(), searched);
   for (const auto& [component, spent] : components)
     std::fprintf(stderr, ", %s %.2f s (%d)", qPrintable(component), spent.first, spent.second);
   std::fprintf(stderr, "\n");
@@ -144,9 +163,9 @@ int RunPool(const QString& database, const QString& folder, int threads)
 int main(int argc, char** argv)
 {
   QCoreApplication app(argc, argv);
-  if (argc == 5 && std::strcmp(argv[1], "--pool") == 0)
+  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--pool") == 0)
     return RunPool(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                   std::atoi(argv[4]));
+                   std::atoi(argv[4]), argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString());
   const bool smoke = argc == 2 && std::strcmp(argv[1], "--smoke") == 0;
   if (argc > 1 && !smoke) {
     std::fprintf(stderr, "usage: Style5PoolBench [--smoke]\n");
@@ -190,8 +209,12 @@ int main(int argc, char** argv)
     if (i == 0)
       arguments << database << folder.path() << u"1"_s << u"0"_s;
     else
-      arguments << database << folder.path() << (i == 1 ? u"1"_s : u"4"_s);
+      arguments << database << folder.path() << (i == 1 ? u"1"_s : u"4"_s) << kPairs;
     run.result = Measure(run.program, arguments);
+    if (i == 0)
+      Sh(u"psql"_s, {u"-X"_s, u"-q"_s, u"-d"_s, database, u"-c"_s,
+                     u"create table %1 as select distinct CatPackID, Hotel from CatXMLExp "
+                     "where StyleNo = 1 and coalesce(FileName, '') <> ''"_s.arg(kPairs)});
     std::printf(
         "Style5PoolBench: %-22s %5d pairs, %5d files, wall %.2f s, statements %.2f s, "
         "%.1f pairs/s\n",
@@ -203,8 +226,8 @@ int main(int argc, char** argv)
   const Result& style1 = runs[0].result;
   const Result& one = runs[1].result;
   const Result& four = runs[2].result;
-  // The pools export the same files; the period search and style 1's search select their pairs
-  // a little differently, so the comparison with style 1 is per exported file.
+  // The pools export the same files, of style 1's pairs (all of them unless the period search
+  // misses some: the comparison is per exported file).
   const bool valid = one.created > 0 && four.created == one.created;
   std::printf("Style5PoolBench: files style 1 %d, ThreadCount 1 %d, ThreadCount 4 %d: %s\n",
               style1.created, one.created, four.created,

@@ -7,7 +7,8 @@
 
 namespace db {
 class Command;
-}
+class Connection;
+}  // namespace db
 
 // The bookkeeping templates' parameters, set in one place for every style: UpdCatXMLExp books
 // an export under its master row, UpdCatXMLExpEx refreshes the signatures of a pair's master
@@ -35,3 +36,14 @@ void SetUpdCatXMLExpExParams(db::Command& command, const TPoolRecord& row, int S
 // UpdCatXMLExpDet: the row's package, hotel and period, and the booking.
 void SetUpdCatXMLExpDetParams(db::Command& command, const TPoolRecord& row, int StyleNo,
                               const TExportBooking& booking);
+
+// Whether a booking landed, for a booking whose reply was lost with its session (its commit may
+// have happened): the master row of the key and style holds FileName. A package-keyed key (the
+// codes empty) is found by package, hotel and style, a market-keyed one by all six. Reads only.
+bool ExportBooked(db::Connection& connection, int CatPackID, const QString& Hotel,
+                  const QString& HolPack, const QString& Market, const QString& Operator,
+                  int StyleNo, const QString& FileName);
+
+// The same for a period: the row of row's package, hotel, period and style holds FileName.
+bool PeriodBooked(db::Connection& connection, const TPoolRecord& row, int StyleNo,
+                  const QString& FileName);

@@ -6,9 +6,9 @@
 #include "exporter/styles/TPriceListXMLStyle2.h"
 #include "exporter/styles/TPriceListXMLStyle3.h"
 #include "exporter/styles/TPriceListXMLStyle4.h"
-#include "exporter/styles/TPriceListXMLStyle7.h"
 #include "exporter/styles/TPriceListXMLStyle5.h"
 #include "exporter/styles/TPriceListXMLStyle6.h"
+#include "exporter/styles/TPriceListXMLStyle7.h"
 #include "exporter/styles/TPriceListXMLStyle8.h"
 #include "exporter/styles/TPriceListXMLStyle9.h"
 

@@ -94,25 +94,6 @@ bool TPriceListXMLWorker::CreateXML(const TPoolRecord& row, int& losses)
   return false;
 }
 
-bool TPriceListXMLWorker::PeriodBooked(const TPoolRecord& row)
-{
-  db::Query check(Connection(),
-                  u"select count(*) as n from CatXMLExpDet where CatPackID = :CatPackID and "
-                  "Hotel = :Hotel and StyleNo = :StyleNo and "
-                  "CheckIn1 = cast(:MinCheckIn as timestamp) and "
-                  "CheckIn2 = cast(:MaxCheckIn as timestamp) and FileName = :FileName"_s,
-                  u"CheckPeriodBooking"_s);
-  check.SetRepeatOnConnectionLoss(true);  // reads only
-  check.ParamByName(u"CatPackID").SetInteger(row.CatPackID);
-  check.ParamByName(u"Hotel").SetString(row.Hotel);
-  check.ParamByName(u"StyleNo").SetInteger(FStyle.StyleNo);
-  check.ParamByName(u"MinCheckIn").SetDate(row.MinCheckIn);
-  check.ParamByName(u"MaxCheckIn").SetDate(row.MaxCheckIn);
-  check.ParamByName(u"FileName").SetString(XMLFileName);
-  check.Open();
-  return check.FieldByName(u"n").AsInteger() > 0;
-}
-
 void TPriceListXMLWorker::BookPeriod(const TPoolRecord& row, int& losses)
 {
   if (!FUpdCatXMLExpEx) {
@@ -136,7 +117,7 @@ void TPriceListXMLWorker::BookPeriod(const TPoolRecord& row, int& losses)
         throw;
       Lost(losses);
       // The commit may have happened with only its reply lost.
-      if (PeriodBooked(row))
+      if (PeriodBooked(Connection(), row, FStyle.StyleNo, XMLFileName))
         return;
     }
   }

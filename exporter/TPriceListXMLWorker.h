@@ -21,7 +21,7 @@ struct TPriceListStyle : TXMLFileStyle
   // Whether the price list reads the package's flights (pg_temp.Flights): off, the run makes
   // neither TmpFlightQry nor InsTmpFlight and builds no flights.
   bool BuildsFlights = true;
-  int RowPauseMs = 0;          // a pause before each row (a pool's workers share the processor)
+  int RowPauseMs = 0;  // a pause before each row (a pool's workers share the processor)
 };
 
 // The steps of a row whose failure a style may handle itself (see StepFailed).
@@ -83,7 +83,6 @@ private:
   // UpdCatXMLExpEx, then UpdCatXMLExpDet; a lost reply of the latter is checked against the
   // period's row before the call is repeated.
   void BookPeriod(const TPoolRecord& row, int& losses);
-  bool PeriodBooked(const TPoolRecord& row);
 
   // The run's commands, owned by TExportWorker.
   db::Query* FTmpFlightQry = nullptr;

@@ -150,23 +150,8 @@ bool TXMLFileWorker::Publish(const QByteArray& document, const QString& prefix)
 
 bool TXMLFileWorker::Booked(const TBookingKey& key)
 {
-  // A market-keyed row is found by all six keys, a package-keyed one by package, hotel and style.
-  db::Query check(Connection(),
-                  u"select count(*) as n from CatXMLExp where CatPackID = :CatPackID and "
-                  "Hotel = :Hotel and StyleNo = :StyleNo and FileName = :FileName "
-                  "and (cast(:Market as text) = '' or (HolPack = :HolPack and Market = :Market "
-                  "and Operator = :Operator))"_s,
-                  u"CheckBooking"_s);
-  check.SetRepeatOnConnectionLoss(true);  // reads only
-  check.ParamByName(u"CatPackID").SetInteger(key.CatPackID);
-  check.ParamByName(u"Hotel").SetString(key.Hotel);
-  check.ParamByName(u"StyleNo").SetInteger(FFileStyle.StyleNo);
-  check.ParamByName(u"FileName").SetString(XMLFileName);
-  check.ParamByName(u"HolPack").SetString(key.HolPack);
-  check.ParamByName(u"Market").SetString(key.Market);
-  check.ParamByName(u"Operator").SetString(key.Operator);
-  check.Open();
-  return check.FieldByName(u"n").AsInteger() > 0;
+  return ExportBooked(Connection(), key.CatPackID, key.Hotel, key.HolPack, key.Market, key.Operator,
+                      FFileStyle.StyleNo, XMLFileName);
 }
 
 void TXMLFileWorker::Book(const TBookingKey& key, int& losses)

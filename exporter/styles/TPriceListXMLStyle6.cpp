@@ -2,6 +2,7 @@
 
 #include "applib/SqlUtils.h"
 #include "data/SqlTemplates.h"
+#include "db/EDatabaseError.h"
 #include "db/Query.h"
 #include "db/Statement.h"
 #include "exporter/BookingParams.h"
@@ -66,7 +67,24 @@ void TCacheProcessWorker::BookPeriod(const TPoolRecord& row)
   ExecuteRetryingConflicts(*FUpdCatXMLExpEx, u"UpdCatXMLExpEx"_s);
   SetUpdCatXMLExpDetParams(*FUpdCatXMLExpDet, row, kStyleNo,
                            {Now(), true, XMLFileName6, XMLURLName6});
-  ExecuteRetryingConflicts(*FUpdCatXMLExpDet, u"UpdCatXMLExpDet"_s);
+  ExecuteBooking(*FUpdCatXMLExpDet, u"UpdCatXMLExpDet"_s,
+                 [&] { return PeriodBooked(Connection(), row, kStyleNo, XMLFileName6); });
+}
+
+void TCacheProcessWorker::ExecuteBooking(db::Statement& statement, const QString& component,
+                                         const std::function<bool()>& landed)
+{
+  for (int losses = 0;;) {
+    try {
+      ExecuteRetryingConflicts(statement, component);
+      return;
+    } catch (const db::EDatabaseError& error) {
+      if (!error.IsConnectionLost() || !Connection().Connected() || ++losses > 1)
+        throw;
+      if (landed())
+        return;
+    }
+  }
 }
 
 void TCacheProcessWorker::AddLogLine(const QString& line) const
@@ -134,7 +152,10 @@ void TPriceListXMLStyle6::Run()
           book = &MakeCommand<db::Statement>(SqlTemplate(u"UpdCatXMLExp"_s), u"UpdCatXMLExp"_s);
         SetUpdCatXMLExpParams(*book, row.CatPackID, row.Hotel, {}, {}, {}, kStyleNo,
                               {Now(), WithEB6, XMLFileName6, XMLURLName6});
-        book->Execute();
+        ExecuteBooking(*book, u"UpdCatXMLExp"_s, [&] {
+          return ExportBooked(Connection(), row.CatPackID, row.Hotel, {}, {}, {}, kStyleNo,
+                              XMLFileName6);
+        });
         if (!TraceDone)
           AddLogLine(u"UpdCatXMLExp Executed"_s);
       } else {
@@ -183,6 +204,8 @@ void TPriceListXMLStyleEB6::Run()
   try {
     // Its first line names the session's common functions (pg_temp.HbNow).
     db::Statement deleted(Connection(), u"-- session: Common\n"_s + kDeleted, u"Deleted"_s);
+    // Repeating it changes nothing more: a package it marked no longer qualifies.
+    deleted.SetRepeatOnConnectionLoss(true);
     deleted.Execute();
   } catch (const std::exception&) {
     return;  // the run ends without the notice

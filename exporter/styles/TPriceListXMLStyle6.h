@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 // What both style-6 runs share: the item name, the period search and the period booking, on the
 // run's one connection.
@@ -38,6 +39,12 @@ protected:
   // UpdCatXMLExpEx, then UpdCatXMLExpDet for the last item, both with WithEB 1.
   void BookPeriod(const TPoolRecord& row);
   void AddLogLine(const QString& line) const;
+  // Runs a booking, which the layer does not repeat after a lost session: once the layer has
+  // reconnected, it runs again on the new session unless landed() finds that it committed with
+  // only its reply lost. A second loss, or a session that could not be re-established, reaches
+  // the caller (the row fails).
+  void ExecuteBooking(db::Statement& statement, const QString& component,
+                      const std::function<bool()>& landed);
 
 private:
   db::Statement* FUpdCatXMLExpEx = nullptr;  // made by the first period booking
@@ -49,6 +56,9 @@ private:
 // runs the batch, the period search (and the merge of the periods), then books every row whose
 // pair does not carry IsCacheProcStart; every failure in it is silent, and it mails nothing. Its
 // progress goes to the main window's log.
+//
+// A lost session, in either run: the layer reconnects and repeats the step; the bookings, which
+// it does not repeat, are repeated here unless they already landed (ExecuteBooking).
 class TPriceListXMLStyle6 : public TCacheProcessWorker
 {
 public:

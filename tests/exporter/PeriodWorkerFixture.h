@@ -41,11 +41,14 @@ protected:
     Clean();
   }
 
-  // No bookings, no requests, an empty folder, nothing recorded.
+  // No bookings, no requests, no package but 4711, an empty folder, nothing recorded.
   void Clean()
   {
     Db().Exec(
-        QStringLiteral("truncate CatXMLExp, CatXMLExpDet, CatXMLExpDetBatch restart identity"));
+        QStringLiteral("truncate CatXMLExp, CatXMLExpDet, CatXMLExpDetBatch restart identity; "
+                       "delete from CatPriceP where CatPackID <> 4711; "
+                       "delete from CatPriceA where CatPackID <> 4711; "
+                       "delete from CatalogPack where RecID <> 4711"));
     for (const QString& file : Files())
       QFile::remove(FOut.File(file));
     std::lock_guard<std::mutex> guard(FLock);
@@ -108,6 +111,23 @@ protected:
                   .arg(hotel)
                   .arg(style)
                   .arg(first, last));
+  }
+
+  // Package recID as a copy of package 4711 with ANT01's price header and lines only: one
+  // more pair (recID, ANT01) that the searches find like (4711, ANT01).
+  void CopyPackage(int recID) const
+  {
+    Db().Exec(
+        QStringLiteral("create temp table cp as select * from CatalogPack where RecID = 4711; "
+                       "update cp set RecID = %1; insert into CatalogPack select * from cp; "
+                       "drop table cp; "
+                       "create temp table ca as select * from CatPriceA where CatPackID = 4711 "
+                       "and Hotel = 'ANT01'; update ca set CatPackID = %1; "
+                       "insert into CatPriceA select * from ca; drop table ca; "
+                       "create temp table cpp as select * from CatPriceP where CatPackID = 4711 "
+                       "and PriceAID = 1; update cpp set CatPackID = %1; "
+                       "insert into CatPriceP select * from cpp; drop table cpp")
+            .arg(recID));
   }
 
   QStringList Files() const

@@ -8,7 +8,9 @@
 #include "tests/exporter/WorkerFixture.h"
 #include "tests/support/ProcessZone.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -470,6 +472,44 @@ TEST_F(Style5WorkerTest, TheEarlyBookingRunExportsAChangedPairAsItsPeriod)
   }
 }
 
+// Ten changed pairs, two of which give no document (their room is none of the hotel's): one
+// notice for the run, counts 10 and 8.
+TEST_F(Style5WorkerTest, AnEarlyBookingRunOfTenRowsAndEightFilesMailsOnce)
+{
+  SmtpSink sink;
+  TPoolTable whole;
+  for (int package = 4711; package <= 4720; ++package) {
+    if (package != 4711)
+      CopyPackage(package);
+    whole.push_back({0, QDate(2024, 6, 1), QDate(2024, 9, 30), package, u"ANT01"_s});
+  }
+  TPriceListXMLStyle5(Pool(whole)).Execute();  // stores the pairs' signatures
+  ASSERT_EQ(Files().size(), 10) << FLog.Text();
+  for (const QString& file : Files())
+    QFile::remove(FOut.File(file));
+  Db().Exec(
+      u"update HotelFeed set SupPer = 15 where RecID = 17; "
+      "update CatPriceA set Room = 'SGL' where CatPackID in (4715, 4719)"_s);
+  const ScopeExit undo([&] { Db().Exec(u"update HotelFeed set SupPer = 10 where RecID = 17"_s); });
+  RunSettings s = Snapshot(5, true);
+  s.Fields.XMLErrMail = u"ops@t.test"_s;
+  s.Mail.SMTPServer = u"127.0.0.1"_s;
+  s.Mail.SMTPPort = sink.Port();
+  TPriceListXMLStyleEB5 worker(s);
+  worker.Execute();
+  EXPECT_EQ(worker.RowsFound(), 10) << FLog.Text();
+  EXPECT_EQ(worker.RowsCreated(), 8);
+  EXPECT_EQ(Files().size(), 8) << Files().join(u' ').toStdString();
+  const auto messages = sink.Records(u"message"_s);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(HeaderOf(messages[0], u"Subject"_s),
+            u"An Error Occured While XML Files with PEB are Created. (TourIndex Ex)"_s);
+  EXPECT_TRUE(messages[0][u"body"_s].toString().contains(
+      u"Style = TourIndex Ex----- Total Price List Number of XML to be Created : 10 ----- "
+      "Total Price List number of XML that is Created : 8 "_s))
+      << messages[0][u"body"_s].toString().toStdString();
+}
+
 // The pool on the scheduler with its real workers and planner, over the period fixture.
 class Style5ServiceTest : public SchedulerFixture<Style5ServiceTest>
 {
@@ -522,4 +562,65 @@ TEST_F(Style5ServiceTest, AFailingBookingRestartsTheServiceOnceAndAtOnce)
     EXPECT_TRUE(QFileInfo(name).isFile()) << name.toStdString();
     EXPECT_FALSE(QFileInfo(name).fileName().startsWith(u'.')) << name.toStdString();
   }
+}
+
+// ThreadCount 3 over seven waiting periods: three workers, each logged as it starts and ends,
+// row k exported by worker k mod 3 in the search's order (worker 1: rows 1, 4 and 7).
+TEST_F(Style5ServiceTest, APoolOfThreeDealsSevenRowsToItsWorkers)
+{
+  Db().Exec(
+      u"update HbQMXMLExpParams set B2B = false, B2C = false, Market = '' where StyleNo = 5; "
+      "insert into CatPriceP (CatPackID, PriceAID, RecNo, CheckIn, Night, SaleAdl) values "
+      "(4711, 2, 7, '2024-06-10', 7, 90.00); "
+      "insert into CatXMLExp (CatPackID, Hotel, HolPack, Market, Operator, StyleNo, ExpDate, "
+      "FileName) values (4711, 'ANT01', 'HP1', 'DE', 'OP1', 5, '2024-05-01 08:00', 'm1'), "
+      "(4711, 'ANT02', 'HP1', 'DE', 'OP1', 5, '2024-05-01 08:00', 'm2'); "
+      "insert into CatXMLExpDet (MasRecID, CatPackID, Hotel, StyleNo, CheckIn1, CheckIn2, "
+      "FileName) select M.RecID, 4711, M.Hotel, 5, d, d, '' from CatXMLExp M join (values "
+      "('ANT01', date '2024-06-01'), ('ANT01', '2024-06-20'), ('ANT01', '2024-09-08'), "
+      "('ANT01', '2024-09-30'), ('ANT02', '2024-06-01'), ('ANT02', '2024-06-10'), "
+      "('ANT02', '2024-06-30')) as P(Hotel, d) on P.Hotel = M.Hotel; "
+      // Which session booked which period: one session per worker.
+      "create table BookedBy (N serial, Pid integer, Hotel varchar(10), CheckIn date); "
+      "create function pg_temp_booked() returns trigger language plpgsql as $$ begin "
+      "insert into BookedBy (Pid, Hotel, CheckIn) values (pg_backend_pid(), new.Hotel, "
+      "new.CheckIn1); return new; end $$; "
+      "create trigger booked after update on CatXMLExpDet for each row "
+      "when (new.ExpDate is not null) execute function pg_temp_booked()"_s);
+  const ScopeExit undo([&] {
+    Db().Exec(
+        u"drop trigger booked on CatXMLExpDet; drop function pg_temp_booked(); "
+        "drop table BookedBy; delete from CatPriceP where RecNo = 7"_s);
+  });
+  Start();
+  SetRow(5, {{fiActive, 1},
+             {fiTimePeriod, 1},
+             {fiThreadCount, 3},
+             {fiFilePath, FOut.Path()},
+             {fiURL, u"http://h/x"_s}});
+  Advance(60000);
+  ASSERT_TRUE(WaitUntil([&] {
+    return FLog.Count(u" is terminate at "_s) == 3 && FForm->ThrCount() == 0;
+  })) << FLog.Text();
+  EXPECT_TRUE(FExits.empty());
+  EXPECT_EQ(QDir(FOut.Path()).entryList(QDir::Files).size(), 7);
+  // Rows in the search's order: ANT01's four periods, then ANT02's three.
+  EXPECT_EQ(Db().Scalar(u"select string_agg(rows, ' / ' order by rows) from (select "
+                        "string_agg(Hotel || ' ' || to_char(CheckIn, 'MM-DD'), ', ' order by N) "
+                        "as rows from BookedBy group by Pid) as W"_s),
+            u"ANT01 06-01, ANT01 09-30, ANT02 06-30 / ANT01 06-20, ANT02 06-01 / "
+            "ANT01 09-08, ANT02 06-10"_s);
+  const QRegularExpression line(
+      u"^Thread (\\d) is (start|terminate) at \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\\. "
+      "Current running threads count : (\\d)$"_s);
+  std::vector<QString> starts, ends;
+  for (const EventLogCapture::Entry& entry : FLog.Entries()) {
+    const QRegularExpressionMatch m = line.match(entry.Message);
+    if (m.hasMatch())
+      (m.captured(2) == u"start"_s ? starts : ends).push_back(m.captured(1) + m.captured(3));
+  }
+  // Started one after the other (the count growing); the last to end leaves none running.
+  EXPECT_EQ(starts, (std::vector<QString>{u"11"_s, u"22"_s, u"33"_s})) << FLog.Text();
+  ASSERT_EQ(ends.size(), 3u) << FLog.Text();
+  EXPECT_EQ(ends.back().back(), u'0');
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 // The runs on the period fixture: package 4711, hotels ANT01 and ANT02, today 2024-05-15.
@@ -149,4 +151,190 @@ TEST_F(TPriceListXMLStyle6Test, TheEarlyBookingRunBooksAChangedPairAndNoticesASh
         "Price List number of XML that is Created : 0 "_s))
         << messages[0][u"body"_s].toString().toStdString();
   }
+}
+
+// The process's first normal run passes over two marked pairs, then handles three whole pairs:
+// each row tested logs "TmpQry Executed" up to the first handled row, which alone logs
+// "UpdCatXMLExp Executed"; a second run adds neither.
+TEST_F(TPriceListXMLStyle6Test, TwoSkippedRowsThenThreeHandledTraceUpToTheFirstHandledRow)
+{
+  TPriceListXMLStyle6::TraceDone = false;
+  for (const int package : {4712, 4713, 4714})
+    CopyPackage(package);
+  Master(u"ANT01"_s, 6, /*waiting=*/true);
+  Master(u"ANT02"_s, 6, /*waiting=*/true);
+  Db().Exec(u"update CatXMLExp set IsCacheProcStart = 1"_s);
+  TPriceListXMLStyle6(Snapshot(6)).Execute();
+  EXPECT_EQ(Lines(), (QStringList{u"<clear>"_s, u"Batch Executed"_s, u"SearchHotelExQry Executed"_s,
+                                  u"TmpQry Executed"_s, u"TmpQry Executed"_s, u"TmpQry Executed"_s,
+                                  u"UpdCatXMLExp Executed"_s}));
+  EXPECT_EQ(Scalar(u"select string_agg(CatPackID || Hotel, ' ' order by CatPackID, Hotel) from "
+                   "CatXMLExp where ExpDate is not null"_s),
+            u"4712ANT01 4713ANT01 4714ANT01"_s);
+
+  Db().Exec(u"update CatXMLExp set ExpDate = null where CatPackID <> 4711"_s);
+  TPriceListXMLStyle6(Snapshot(6)).Execute();
+  EXPECT_EQ(Lines().mid(7),
+            (QStringList{u"<clear>"_s, u"Batch Executed"_s, u"SearchHotelExQry Executed"_s}));
+  EXPECT_EQ(Scalar(u"select count(*) from CatXMLExp where ExpDate is not null"_s), u"3"_s);
+}
+
+// Five changed pairs of which one cannot be booked: the run books four, then runs the "deleted"
+// statement, then mails the counts 5 and 4. A failing "deleted" statement ends the run before
+// the notice.
+TEST_F(TPriceListXMLStyle6Test, TheNoticeOfFourOfFiveRowsFollowsTheDeletedStatement)
+{
+  SmtpSink sink;
+  struct Case
+  {
+    const char* name;
+    bool deletedFails;
+    QString ended;  // package 4716's masters afterwards
+    size_t mails;
+  };
+  const std::vector<Case> cases = {
+      {"statement done", false, u"6|deleted 1|deleted"_s, 1},
+      {"statement failed", true, u"6|a 1|b"_s, 0},
+  };
+  for (const Case& c : cases) {
+    Clean();
+    for (const int package : {4712, 4713, 4714, 4715})
+      CopyPackage(package);
+    TPriceListXMLStyle6(Snapshot(6)).Execute();  // every pair booked whole, with signatures
+    ASSERT_EQ(Scalar(u"select count(*) from CatXMLExp where ExpDate is not null"_s), u"6"_s);
+    // A package whose sale ended yesterday, exported by styles 6 and 1.
+    Db().Exec(
+        u"create temp table cp as select * from CatalogPack where RecID = 4711; "
+        "update cp set RecID = 4716, SaleEndDate = '2024-05-14'; "
+        "insert into CatalogPack select * from cp; drop table cp; "
+        "insert into CatXMLExp (CatPackID, Hotel, StyleNo, ExpDate, FileName) values "
+        "(4716, 'ANT01', 6, '2024-05-01 08:00', 'a'), (4716, 'ANT01', 1, '2024-05-01 08:00', 'b')"_s);
+    Db().Exec(u"update HotelFeed set SupPer = 15 where RecID = 17"_s);  // ANT01's five pairs
+    Db().Exec(
+        u"create function pg_temp_refuse() returns trigger language plpgsql as "
+        "$$ begin raise exception 'refused'; end $$; "
+        "create trigger refuse before insert on CatXMLExpDet for each row "
+        "when (new.CatPackID = 4713) execute function pg_temp_refuse()"_s);
+    if (c.deletedFails)
+      Db().Exec(
+          u"create trigger refuse_deleted before update on CatXMLExp for each row "
+          "when (new.FileName = 'deleted') execute function pg_temp_refuse()"_s);
+    const ScopeExit undo([&] {
+      Db().Exec(
+          u"update HotelFeed set SupPer = 10 where RecID = 17; "
+          "drop trigger if exists refuse_deleted on CatXMLExp; "
+          "drop trigger refuse on CatXMLExpDet; drop function pg_temp_refuse()"_s);
+    });
+    RunSettings s = Snapshot(6, true);
+    s.Fields.XMLErrMail = u"ops@t.test"_s;
+    s.Mail.SMTPServer = u"127.0.0.1"_s;
+    s.Mail.SMTPPort = sink.Port();
+    const size_t seen = sink.Records(u"message"_s).size();
+    TPriceListXMLStyleEB6 worker(s);
+    worker.Execute();
+    EXPECT_EQ(worker.RowsFound(), 5) << c.name;
+    EXPECT_EQ(worker.RowsRecorded(), 4) << c.name;
+    EXPECT_EQ(Scalar(u"select string_agg(CatPackID::text, ' ' order by CatPackID) from "
+                     "CatXMLExpDet where StyleNo = 6"_s),
+              u"4711 4712 4714 4715"_s)
+        << c.name;
+    EXPECT_EQ(Scalar(u"select string_agg(StyleNo || '|' || FileName, ' ' order by StyleNo desc) "
+                     "from CatXMLExp where CatPackID = 4716"_s),
+              c.ended)
+        << c.name;
+    const auto messages = sink.Records(u"message"_s, seen);
+    ASSERT_EQ(messages.size(), c.mails) << c.name;
+    if (c.mails == 1) {
+      EXPECT_TRUE(messages[0][u"body"_s].toString().contains(
+          u"Style = Cache Proc.----- Total Price List Number of XML to be Created : 5 ----- Total "
+          "Price List number of XML that is Created : 4 "_s))
+          << messages[0][u"body"_s].toString().toStdString();
+    }
+  }
+}
+
+// A session lost before any step of either run is reconnected and the step repeated: the run
+// books what it books without the loss, once.
+TEST_F(TPriceListXMLStyle6Test, ALostSessionBeforeAStepStillBooksEveryRowOnce)
+{
+  // Normal run: ANT02 whole (UpdCatXMLExp), ANT01's waiting period (UpdCatXMLExpEx, ...Det).
+  const auto normalRun = [this] {
+    Master(u"ANT01"_s, 6);
+    WaitingPeriod(u"ANT01"_s, 6, u"2024-06-01"_s, u"2024-06-10"_s);
+    return Snapshot(6);
+  };
+  // Early-booking run: ANT01's changed pair, and a package whose sale ended yesterday.
+  const auto earlyBookingRun = [this] {
+    TPriceListXMLStyle6(Snapshot(6)).Execute();
+    Db().Exec(
+        u"update HotelFeed set SupPer = 15 where RecID = 17; "
+        "create temp table cp as select * from CatalogPack where RecID = 4711; "
+        "update cp set RecID = 4716, SaleEndDate = '2024-05-14'; "
+        "insert into CatalogPack select * from cp; drop table cp; "
+        "insert into CatXMLExp (CatPackID, Hotel, StyleNo, ExpDate, FileName) values "
+        "(4716, 'ANT01', 6, '2024-05-01 08:00', 'a')"_s);
+    return Snapshot(6, true);
+  };
+  const ScopeExit undo([&] { Db().Exec(u"update HotelFeed set SupPer = 10 where RecID = 17"_s); });
+  const auto state = [this] {
+    return Scalar(
+               u"select string_agg(CatPackID || '|' || Hotel || '|' || FileName || '|' || "
+               "coalesce(to_char(ExpDate, 'HH24:MI'), '') || '|' || "
+               "coalesce(to_char(LastExpDate, 'HH24:MI'), ''), ' ' order by CatPackID, Hotel) "
+               "from CatXMLExp"_s) +
+           u" / "_s +
+           Scalar(
+               u"select string_agg(Hotel || '|' || to_char(CheckIn1, 'MM-DD') || '|' || "
+               "to_char(CheckIn2, 'MM-DD') || '|' || FileName || '|' || "
+               "coalesce(to_char(ExpDate, 'HH24:MI'), '') || '|' || "
+               "coalesce(to_char(LastExpDate, 'HH24:MI'), ''), ' ' order by Hotel, CheckIn1) "
+               "from CatXMLExpDet"_s);
+  };
+  struct Case
+  {
+    bool earlyBooking;
+    QString component;  // empty: no loss
+  };
+  std::vector<Case> cases;
+  for (const QString& component :
+       {QString(), u"BatchForSPOQry"_s, u"SearchHotelExQry"_s, u"ReConfigureDetQry"_s, u"TmpQry"_s,
+        u"UpdCatXMLExp"_s, u"UpdCatXMLExpEx"_s, u"UpdCatXMLExpDet"_s})
+    cases.push_back({false, component});
+  for (const QString& component : {QString(), u"SearchHotelExEBQry"_s, u"UpdCatXMLExpEx"_s,
+                                   u"UpdCatXMLExpDet"_s, u"Deleted"_s})
+    cases.push_back({true, component});
+  QString expected[2];
+  for (const Case& c : cases) {
+    Clean();
+    Db().Exec(u"update HotelFeed set SupPer = 10 where RecID = 17"_s);
+    const RunSettings s = c.earlyBooking ? earlyBookingRun() : normalRun();
+    std::unique_ptr<TCacheProcessWorker> worker;
+    if (c.earlyBooking)
+      worker = std::make_unique<TPriceListXMLStyleEB6>(s);
+    else
+      worker = std::make_unique<TPriceListXMLStyle6>(s);
+    bool killed = false;
+    worker->Observer = [&](const db::StatementEvent& e) {
+      if (killed || !e.Before || e.Index != 0 || e.Component != c.component)
+        return;
+      killed = true;
+      Db().Exec(u"select pg_terminate_backend(%1, 10000)"_s.arg(e.BackendPid));
+    };
+    worker->Execute();
+    const std::string name =
+        (c.earlyBooking ? "early booking, " : "normal, ") + c.component.toStdString();
+    if (c.component.isEmpty()) {
+      expected[c.earlyBooking] = state();
+      continue;
+    }
+    EXPECT_TRUE(killed) << name;
+    EXPECT_EQ(state().toStdString(), expected[c.earlyBooking].toStdString()) << name << FLog.Text();
+  }
+  // The cases lost nothing the run without a loss booked.
+  EXPECT_TRUE(expected[0].contains(u"4711|ANT02|4711_ANT02_"_s)) << expected[0].toStdString();
+  EXPECT_TRUE(expected[0].contains(u"ANT01|06-01|06-10|4711_ANT01_"_s))
+      << expected[0].toStdString();
+  EXPECT_TRUE(expected[1].contains(u"4716|ANT01|deleted||08:00"_s)) << expected[1].toStdString();
+  EXPECT_TRUE(expected[1].contains(u"ANT01|06-01|09-30|4711_ANT01_"_s))
+      << expected[1].toStdString();
 }
