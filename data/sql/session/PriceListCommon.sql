@@ -9,6 +9,37 @@ language sql immutable as $$
   select left(p_Element::text, -2) || '>'
 $$;
 
+-- One price row's part of a price-list body of levels PriceList / Hotel / Room / Date / Price:
+-- the start tags of the levels that start at the row (p_NewList .. p_NewDate; a level above
+-- starts those below), the row's Price element p_Price, then the end tags of the levels that end
+-- after it (p_EndDate .. p_EndList). p_List, p_Room and p_Date are the levels' elements with
+-- their attributes and no content; the Hotel element is the same in every list. PostgreSQL
+-- inlines it, so an element is built only for a row where its level starts.
+create or replace function pg_temp.LevelText(
+  p_NewList boolean, p_NewHotel boolean, p_NewRoom boolean, p_NewDate boolean,
+  p_EndList boolean, p_EndHotel boolean, p_EndRoom boolean, p_EndDate boolean,
+  p_List xml, p_Hotel text, p_HotelCountry integer, p_HotelCity integer, p_Room xml,
+  p_Date xml, p_Price xml)
+returns text
+language sql stable as $$
+  select case when p_NewList then pg_temp.StartTag(p_List) else '' end
+         || case when p_NewList or p_NewHotel then
+              pg_temp.StartTag(xmlelement(name "Hotel",
+                xmlattributes(p_Hotel as "Hotel", p_HotelCountry as "Country",
+                              p_HotelCity as "City")))
+            else '' end
+         || case when p_NewList or p_NewHotel or p_NewRoom then pg_temp.StartTag(p_Room)
+                 else '' end
+         || case when p_NewList or p_NewHotel or p_NewRoom or p_NewDate then
+              pg_temp.StartTag(p_Date)
+            else '' end
+         || p_Price::text
+         || case when p_EndDate then '</Date>' else '' end
+         || case when p_EndRoom then '</Room>' else '' end
+         || case when p_EndHotel then '</Hotel>' else '' end
+         || case when p_EndList then '</PriceList>' else '' end
+$$;
+
 -- Whether a day string (Monday first) allows a date.
 create or replace function pg_temp.DayAllowed(p_Days text, p_Date timestamp) returns boolean
 language sql immutable as $$
