@@ -293,34 +293,20 @@ begin
     HKB_Exists, HKB_PriceType, HKB_CalcType, HKB_AdlPrice, HKB_SupPer, HKB_EBOpt, HKB_Cur,
     HKB_Amount, HotSaleAdl, HotSaleExtBed1, HotSaleExtBed2)
   with KBDays as materialized (
-    -- The hotel offers that can be a line's kick-back rule, for each check-in of the lines and
-    -- each room, accommodation and board with a net price of the offer's season: for sale
-    -- today, holding the check-in and its week day, of a season of the package's market.
-    select d.CheckIn, n.Room as NetRoom, n.Accom as NetAccom, n.Board as NetBoard, f.RecID,
-           f.Room, f.Board, f.MinDay, f.MaxDay, f.CrtDate, f.PriceType, f.CalcType, f.AdlPrice,
-           f.SupPer, f.EBOpt, f.Cur
+    -- The hotel offers that can be a line's kick-back rule, for each check-in of the lines.
+    select d.CheckIn, k.*
     from (select distinct c.CheckIn from pg_temp.CandTbl c) d
-    join HotelFeed f on f.Hotel = p_Hotel and f.BegDate <= d.CheckIn and d.CheckIn <= f.EndDate
-    join HotelSeason hs on hs.RecID = f.SeasonID and hs.Hotel = f.Hotel and hs.Market = p_Market
-    join HotelNetPrice n
-      on n.SeasonID = f.SeasonID and n.Hotel = p_Hotel
-     and n.BegDate <= d.CheckIn and d.CheckIn <= n.EndDate
-    where f.Status = 1 and f.ForSale = 1
-      and f.SaleBegDate <= p_Today and p_Today <= f.SaleEndDate
-      and pg_temp.DayAllowed(f.AccomDays, d.CheckIn)
+    cross join lateral pg_temp.KickBackDays(p_Hotel, p_Market, p_Today, d.CheckIn) k
   ),
   KickBack as materialized (
-    -- The kick-back rule of each candidate: the first of its room and board (an empty code
-    -- matches any) whose stay limits hold the nights.
+    -- The kick-back rule of each candidate.
     select distinct on (c.RecID) c.RecID as CandID, k.PriceType, k.CalcType, k.AdlPrice,
            k.SupPer, k.EBOpt, k.Cur
     from pg_temp.CandTbl c
     join KBDays k
       on k.CheckIn = c.CheckIn and k.NetRoom = c.Room and k.NetAccom = c.Accom
      and k.NetBoard = c.Board
-    where c.Night between coalesce(k.MinDay, 0) and coalesce(k.MaxDay, 999)
-      and (coalesce(k.Room, '') = '' or k.Room = c.Room)
-      and (coalesce(k.Board, '') = '' or k.Board = c.Board)
+    where pg_temp.KickBackFits(k.MinDay, k.MaxDay, k.Room, k.Board, c.Night, c.Room, c.Board)
     order by c.RecID, k.Room collate "C" desc nulls last, k.Board collate "C" desc nulls last,
              k.CrtDate desc nulls last, k.RecID
   ),
