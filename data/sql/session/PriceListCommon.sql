@@ -9,6 +9,37 @@ language sql immutable as $$
   select left(p_Element::text, -2) || '>'
 $$;
 
+-- One price row's part of a price-list body of levels PriceList / Hotel / Room / Date / Price:
+-- the start tags of the levels that start at the row (p_NewList .. p_NewDate; a level above
+-- starts those below), the row's Price element p_Price, then the end tags of the levels that end
+-- after it (p_EndDate .. p_EndList). p_List, p_Room and p_Date are the levels' elements with
+-- their attributes and no content; the Hotel element is the same in every list. PostgreSQL
+-- inlines it, so an element is built only for a row where its level starts.
+create or replace function pg_temp.LevelText(
+  p_NewList boolean, p_NewHotel boolean, p_NewRoom boolean, p_NewDate boolean,
+  p_EndList boolean, p_EndHotel boolean, p_EndRoom boolean, p_EndDate boolean,
+  p_List xml, p_Hotel text, p_HotelCountry integer, p_HotelCity integer, p_Room xml,
+  p_Date xml, p_Price xml)
+returns text
+language sql stable as $$
+  select case when p_NewList then pg_temp.StartTag(p_List) else '' end
+         || case when p_NewList or p_NewHotel then
+              pg_temp.StartTag(xmlelement(name "Hotel",
+                xmlattributes(p_Hotel as "Hotel", p_HotelCountry as "Country",
+                              p_HotelCity as "City")))
+            else '' end
+         || case when p_NewList or p_NewHotel or p_NewRoom then pg_temp.StartTag(p_Room)
+                 else '' end
+         || case when p_NewList or p_NewHotel or p_NewRoom or p_NewDate then
+              pg_temp.StartTag(p_Date)
+            else '' end
+         || p_Price::text
+         || case when p_EndDate then '</Date>' else '' end
+         || case when p_EndRoom then '</Room>' else '' end
+         || case when p_EndHotel then '</Hotel>' else '' end
+         || case when p_EndList then '</PriceList>' else '' end
+$$;
+
 -- Whether a day string (Monday first) allows a date.
 create or replace function pg_temp.DayAllowed(p_Days text, p_Date timestamp) returns boolean
 language sql immutable as $$
@@ -416,33 +447,60 @@ language sql stable as $$
   limit 1
 $$;
 
--- The kick-back rule of a price line (hotel p_Hotel, check-in p_CheckIn, p_Night nights, room,
--- accommodation, board): the first hotel offer of the hotel with Status 1 and ForSale 1, for
--- sale on p_Today, holding the check-in, its week day and the nights, of the line's room and
--- board (an empty code matches any), of a season of market p_Market that has a net price for the
--- line's room, accommodation and board on the check-in; by Room, Board and CrtDate descending.
+-- The hotel offers of hotel p_Hotel that can be the kick-back rule of a price line of check-in
+-- p_CheckIn, for each room, accommodation and board (NetRoom, NetAccom, NetBoard) with a net
+-- price of the offer's season on that day: for sale on p_Today, holding the check-in and its
+-- week day, of a season of market p_Market. A line's rule is the first of them for its check-in,
+-- room, accommodation and board that KickBackFits, by Room, Board and CrtDate descending, then
+-- RecID.
+create or replace function pg_temp.KickBackDays(p_Hotel text, p_Market text, p_Today timestamp,
+                                                p_CheckIn timestamp)
+returns table (NetRoom varchar, NetAccom varchar, NetBoard varchar,
+               RecID integer, Room varchar, Board varchar, MinDay integer, MaxDay integer,
+               CrtDate timestamp, PriceType smallint, CalcType smallint, AdlPrice numeric,
+               SupPer numeric, EBOpt smallint, Cur varchar)
+language sql stable as $$
+  select n.Room, n.Accom, n.Board, f.RecID, f.Room, f.Board, f.MinDay, f.MaxDay, f.CrtDate,
+         f.PriceType, f.CalcType, f.AdlPrice, f.SupPer, f.EBOpt, f.Cur
+  from HotelFeed f
+  join HotelSeason hs on hs.RecID = f.SeasonID and hs.Hotel = f.Hotel and hs.Market = p_Market
+  join HotelNetPrice n
+    on n.SeasonID = f.SeasonID and n.Hotel = p_Hotel
+   and n.BegDate <= p_CheckIn and p_CheckIn <= n.EndDate
+  where f.Hotel = p_Hotel and f.BegDate <= p_CheckIn and p_CheckIn <= f.EndDate
+    and f.Status = 1 and f.ForSale = 1
+    and f.SaleBegDate <= p_Today and p_Today <= f.SaleEndDate
+    and pg_temp.DayAllowed(f.AccomDays, p_CheckIn)
+$$;
+
+-- Whether a hotel offer of KickBackDays (its stay limits p_MinDay, p_MaxDay and codes p_KBRoom,
+-- p_KBBoard, an empty code matching any) fits a line of p_Night nights in room p_Room and board
+-- p_Board.
+create or replace function pg_temp.KickBackFits(p_MinDay integer, p_MaxDay integer,
+                                                p_KBRoom text, p_KBBoard text, p_Night integer,
+                                                p_Room text, p_Board text)
+returns boolean
+language sql immutable as $$
+  select p_Night between coalesce(p_MinDay, 0) and coalesce(p_MaxDay, 999)
+         and (coalesce(p_KBRoom, '') = '' or p_KBRoom = p_Room)
+         and (coalesce(p_KBBoard, '') = '' or p_KBBoard = p_Board)
+$$;
+
+-- The kick-back rule of a price line of hotel p_Hotel (check-in p_CheckIn, p_Night nights, room
+-- p_Room, accommodation p_Accom, board p_Board): the first hotel offer of KickBackDays that fits
+-- it. No row without one.
 create or replace function pg_temp.KickBackRule(p_Hotel text, p_Market text, p_Today timestamp,
                                                 p_CheckIn timestamp, p_Night integer,
                                                 p_Room text, p_Accom text, p_Board text)
 returns table (Found boolean, PriceType smallint, CalcType smallint, AdlPrice numeric,
                SupPer numeric, EBOpt smallint, Cur varchar)
 language sql stable as $$
-  select true, f.PriceType, f.CalcType, f.AdlPrice, f.SupPer, f.EBOpt, f.Cur
-  from HotelFeed f
-  join HotelSeason hs on hs.RecID = f.SeasonID and hs.Hotel = f.Hotel and hs.Market = p_Market
-  where f.Hotel = p_Hotel and f.Status = 1 and f.ForSale = 1
-    and f.SaleBegDate <= p_Today and p_Today <= f.SaleEndDate
-    and f.BegDate <= p_CheckIn and p_CheckIn <= f.EndDate
-    and p_Night between coalesce(f.MinDay, 0) and coalesce(f.MaxDay, 999)
-    and pg_catalog.substr(f.AccomDays, extract(isodow from p_CheckIn)::int, 1) = '1'
-    and (coalesce(f.Room, '') = '' or f.Room = p_Room)
-    and (coalesce(f.Board, '') = '' or f.Board = p_Board)
-    and exists (select 1 from HotelNetPrice n
-                where n.SeasonID = f.SeasonID and n.Hotel = p_Hotel and n.Room = p_Room
-                  and n.Accom = p_Accom and n.Board = p_Board
-                  and n.BegDate <= p_CheckIn and p_CheckIn <= n.EndDate)
-  order by f.Room collate "C" desc nulls last, f.Board collate "C" desc nulls last,
-           f.CrtDate desc nulls last, f.RecID
+  select true, k.PriceType, k.CalcType, k.AdlPrice, k.SupPer, k.EBOpt, k.Cur
+  from pg_temp.KickBackDays(p_Hotel, p_Market, p_Today, p_CheckIn) k
+  where k.NetRoom = p_Room and k.NetAccom = p_Accom and k.NetBoard = p_Board
+    and pg_temp.KickBackFits(k.MinDay, k.MaxDay, k.Room, k.Board, p_Night, p_Room, p_Board)
+  order by k.Room collate "C" desc nulls last, k.Board collate "C" desc nulls last,
+           k.CrtDate desc nulls last, k.RecID
   limit 1
 $$;
 

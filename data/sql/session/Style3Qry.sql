@@ -117,46 +117,35 @@ begin
   ),
   PriceListText as (
     select string_agg(
-             case when t.NewList then
-               pg_temp.StartTag(xmlelement(name "PriceList",
+             pg_temp.LevelText(
+               t.NewList, t.NewHotel, t.NewRoom, t.NewDate,
+               t.EndList, t.EndHotel, t.EndRoom, t.EndDate,
+               xmlelement(name "PriceList",
                  xmlattributes(t.PriceListNo as "PriceListNo", t.Package as "Package",
                                t.FlightClass as "FlightClass", t.SaleBegDate as "SaleBegDate",
                                t.SaleEndDate as "SaleEndDate", t.ResBegDate as "ResBegDate",
                                t.ResEndDate as "ResEndDate", t.Cur as "Cur",
-                               t.SaleSpoNo as "SaleSpoNo")))
-             else '' end
-             || case when t.NewList or t.NewHotel then
-                  pg_temp.StartTag(xmlelement(name "Hotel",
-                    xmlattributes(t.Hotel as "Hotel", t.HotelCountry as "Country",
-                                  t.HotelCity as "City")))
-                else '' end
-             || case when t.NewList or t.NewHotel or t.NewRoom then
-                  pg_temp.StartTag(xmlelement(name "Room",
-                    xmlattributes(t.Room as "Room", t.Accom as "Accom", t.Board as "Board",
-                                  t.PriceAID as "PriceAID",
-                                  t.C1A1 as "C1A1", t.C1A2 as "C1A2", t.C2A1 as "C2A1",
-                                  t.C2A2 as "C2A2", t.C3A1 as "C3A1", t.C3A2 as "C3A2",
-                                  t.C4A1 as "C4A1", t.C4A2 as "C4A2")))
-                else '' end
-             || case when t.NewList or t.NewHotel or t.NewRoom or t.NewDate then
-                  pg_temp.StartTag(xmlelement(name "Date",
-                    xmlattributes(t.PRecNo as "PRecNo", t.CheckIn as "CheckIn",
-                                  t.Night as "Night")))
-                else '' end
-             || xmlelement(name "Price",
-                  xmlattributes(t.UKey as "UKey", t.HAPRecID as "PriceRecID",
-                                t.Accomodation as "Accomodation", t.HAdult as "Adult",
-                                t.C1 as "C1", t.C2 as "C2", t.C3 as "C3", t.C4 as "C4",
-                                t.AdlPrice as "AdlPrice", t.EBed1 as "EBed1",
-                                t.EBed2 as "EBed2", t.SaleChdG1 as "SaleChdG1",
-                                t.SaleChdG2 as "SaleChdG2", t.SaleChdG3 as "SaleChdG3",
-                                t.SaleChdG4 as "SaleChdG4", t.SalePrice as "SalePrice",
-                                t.OldSalePrice as "OldSalePrice",
-                                t.PasEBPer as "PasEBPer"))::text
-             || case when t.EndDate then '</Date>' else '' end
-             || case when t.EndRoom then '</Room>' else '' end
-             || case when t.EndHotel then '</Hotel>' else '' end
-             || case when t.EndList then '</PriceList>' else '' end,
+                               t.SaleSpoNo as "SaleSpoNo")),
+               t.Hotel, t.HotelCountry, t.HotelCity,
+               xmlelement(name "Room",
+                 xmlattributes(t.Room as "Room", t.Accom as "Accom", t.Board as "Board",
+                               t.PriceAID as "PriceAID",
+                               t.C1A1 as "C1A1", t.C1A2 as "C1A2", t.C2A1 as "C2A1",
+                               t.C2A2 as "C2A2", t.C3A1 as "C3A1", t.C3A2 as "C3A2",
+                               t.C4A1 as "C4A1", t.C4A2 as "C4A2")),
+               xmlelement(name "Date",
+                 xmlattributes(t.PRecNo as "PRecNo", t.CheckIn as "CheckIn",
+                               t.Night as "Night")),
+               xmlelement(name "Price",
+                 xmlattributes(t.UKey as "UKey", t.HAPRecID as "PriceRecID",
+                               t.Accomodation as "Accomodation", t.HAdult as "Adult",
+                               t.C1 as "C1", t.C2 as "C2", t.C3 as "C3", t.C4 as "C4",
+                               t.AdlPrice as "AdlPrice", t.EBed1 as "EBed1",
+                               t.EBed2 as "EBed2", t.SaleChdG1 as "SaleChdG1",
+                               t.SaleChdG2 as "SaleChdG2", t.SaleChdG3 as "SaleChdG3",
+                               t.SaleChdG4 as "SaleChdG4", t.SalePrice as "SalePrice",
+                               t.OldSalePrice as "OldSalePrice",
+                               t.PasEBPer as "PasEBPer"))),
              '' order by t.n) as Body
     from Tagged t
   )

@@ -220,35 +220,23 @@ begin
   ),
   PriceListText as (
     select string_agg(
-             case when t.NewList then
-               pg_temp.StartTag(xmlelement(name "PriceList",
+             pg_temp.LevelText(
+               t.NewList, t.NewHotel, t.NewRoom, t.NewDate,
+               t.EndList, t.EndHotel, t.EndRoom, t.EndDate,
+               xmlelement(name "PriceList",
                  xmlattributes(t.PriceListNo as "PLNo", t.Package as "Package",
                                t.SaleBegDate as "SaleBegDate", t.SaleEndDate as "SaleEndDate",
                                t.ResBegDate as "ResBegDate", t.ResEndDate as "ResEndDate",
-                               t.Cur as "Cur")))
-             else '' end
-             || case when t.NewList or t.NewHotel then
-                  pg_temp.StartTag(xmlelement(name "Hotel",
-                    xmlattributes(t.Hotel as "Hotel", t.HotelCountry as "Country",
-                                  t.HotelCity as "City")))
-                else '' end
-             || case when t.NewList or t.NewHotel or t.NewRoom then
-                  pg_temp.StartTag(xmlelement(name "Room",
-                    xmlattributes(t.Room as "Room", t.Accom as "Accom", t.Board as "Board",
-                                  t.C1A1 as "C1A1", t.C1A2 as "C1A2", t.C2A1 as "C2A1",
-                                  t.C2A2 as "C2A2", t.C3A1 as "C3A1", t.C3A2 as "C3A2",
-                                  t.C4A1 as "C4A1", t.C4A2 as "C4A2")))
-                else '' end
-             || case when t.NewList or t.NewHotel or t.NewRoom or t.NewDate then
-                  pg_temp.StartTag(xmlelement(name "Date",
-                    xmlattributes(t.CheckIn as "CheckIn", t.Night as "Night")))
-                else '' end
-             || xmlelement(name "Price", xmlattributes(t.UKey as "UKey", t.Accomodation as "Place",
-                                                      t.SalePrice as "Price"))::text
-             || case when t.EndDate then '</Date>' else '' end
-             || case when t.EndRoom then '</Room>' else '' end
-             || case when t.EndHotel then '</Hotel>' else '' end
-             || case when t.EndList then '</PriceList>' else '' end,
+                               t.Cur as "Cur")),
+               t.Hotel, t.HotelCountry, t.HotelCity,
+               xmlelement(name "Room",
+                 xmlattributes(t.Room as "Room", t.Accom as "Accom", t.Board as "Board",
+                               t.C1A1 as "C1A1", t.C1A2 as "C1A2", t.C2A1 as "C2A1",
+                               t.C2A2 as "C2A2", t.C3A1 as "C3A1", t.C3A2 as "C3A2",
+                               t.C4A1 as "C4A1", t.C4A2 as "C4A2")),
+               xmlelement(name "Date", xmlattributes(t.CheckIn as "CheckIn", t.Night as "Night")),
+               xmlelement(name "Price", xmlattributes(t.UKey as "UKey", t.Accomodation as "Place",
+                                                      t.SalePrice as "Price"))),
              '' order by t.n) as Body
     from Tagged t
   )

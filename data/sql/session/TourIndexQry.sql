@@ -293,34 +293,20 @@ begin
     HKB_Exists, HKB_PriceType, HKB_CalcType, HKB_AdlPrice, HKB_SupPer, HKB_EBOpt, HKB_Cur,
     HKB_Amount, HotSaleAdl, HotSaleExtBed1, HotSaleExtBed2)
   with KBDays as materialized (
-    -- The hotel offers that can be a line's kick-back rule, for each check-in of the lines and
-    -- each room, accommodation and board with a net price of the offer's season: for sale
-    -- today, holding the check-in and its week day, of a season of the package's market.
-    select d.CheckIn, n.Room as NetRoom, n.Accom as NetAccom, n.Board as NetBoard, f.RecID,
-           f.Room, f.Board, f.MinDay, f.MaxDay, f.CrtDate, f.PriceType, f.CalcType, f.AdlPrice,
-           f.SupPer, f.EBOpt, f.Cur
+    -- The hotel offers that can be a line's kick-back rule, for each check-in of the lines.
+    select d.CheckIn, k.*
     from (select distinct c.CheckIn from pg_temp.CandTbl c) d
-    join HotelFeed f on f.Hotel = p_Hotel and f.BegDate <= d.CheckIn and d.CheckIn <= f.EndDate
-    join HotelSeason hs on hs.RecID = f.SeasonID and hs.Hotel = f.Hotel and hs.Market = p_Market
-    join HotelNetPrice n
-      on n.SeasonID = f.SeasonID and n.Hotel = p_Hotel
-     and n.BegDate <= d.CheckIn and d.CheckIn <= n.EndDate
-    where f.Status = 1 and f.ForSale = 1
-      and f.SaleBegDate <= p_Today and p_Today <= f.SaleEndDate
-      and pg_temp.DayAllowed(f.AccomDays, d.CheckIn)
+    cross join lateral pg_temp.KickBackDays(p_Hotel, p_Market, p_Today, d.CheckIn) k
   ),
   KickBack as materialized (
-    -- The kick-back rule of each candidate: the first of its room and board (an empty code
-    -- matches any) whose stay limits hold the nights.
+    -- The kick-back rule of each candidate.
     select distinct on (c.RecID) c.RecID as CandID, k.PriceType, k.CalcType, k.AdlPrice,
            k.SupPer, k.EBOpt, k.Cur
     from pg_temp.CandTbl c
     join KBDays k
       on k.CheckIn = c.CheckIn and k.NetRoom = c.Room and k.NetAccom = c.Accom
      and k.NetBoard = c.Board
-    where c.Night between coalesce(k.MinDay, 0) and coalesce(k.MaxDay, 999)
-      and (coalesce(k.Room, '') = '' or k.Room = c.Room)
-      and (coalesce(k.Board, '') = '' or k.Board = c.Board)
+    where pg_temp.KickBackFits(k.MinDay, k.MaxDay, k.Room, k.Board, c.Night, c.Room, c.Board)
     order by c.RecID, k.Room collate "C" desc nulls last, k.Board collate "C" desc nulls last,
              k.CrtDate desc nulls last, k.RecID
   ),
@@ -550,141 +536,30 @@ begin
 end
 $$;
 
--- Applies the special offers, the kick-back and the early-booking discount to the rows of XXX
--- they change (rates of the day p_Now).
-create or replace function pg_temp.TourIndexApplyRules(p_Now timestamp) returns void
+-- The kick-back rates of the rows of XXX (rates of the day p_Now), once per currency pair and
+-- market of the rows with a rule.
+create or replace function pg_temp.TourIndexRates(p_Now timestamp) returns void
 language plpgsql volatile as $$
 begin
-  -- The kick-back rates, once per currency pair and market of the rows with a rule.
   insert into pg_temp.HKBRateTbl
   select d.HKB_Cur, d.Cur, d.Market, dbo.ufn_Exchange(p_Now, d.HKB_Cur, d.Cur, 1, 1, d.Market)
   from (select distinct HKB_Cur, Cur, Market from pg_temp.XXX where HKB_Exists = 1) d;
-
-  -- On the rows they change, in this order:
-  --   offers: on a row of a package with offers one of whose values is not 0, the percentage
-  --     (on the adult price and each price that is not 0), then the amounts (unless a
-  --     percentage applied without a hotel offer), each stored with two places; then the offer
-  --     price and what early booking applies to with the offer;
-  --   kick-back: a rule that excludes early booking is dropped on a row with a percentage; the
-  --     amount comes off the price and off the early-booking base (a row without a rate gets
-  --     none);
-  --   the price before the discount (OldSalePrice), then the early-booking discount by nights:
-  --     the nights up to PEB_ResEndDate at the first percentage, the rest at the second; a stay
-  --     of 0 nights keeps its price.
-  -- Rows that none of these changes keep the prices they were filled with.
-  update pg_temp.XXX x
-  set (SaleAdl, SaleExtBed1, SaleExtBed2, SaleChdG1, SaleChdG2, SaleChdG3, SaleChdG4,
-       PLSpoExists, PasEBPer, HKB_Exists, HKB_Amount, OldSalePrice, EBAmount, SalePrice) =
-      (select o.Adl, o.Ext1, o.Ext2, o.Chd1, o.Chd2, o.Chd3, o.Chd4, o.PLSpoExists, o.PasEBPer,
-              case when k.Dropped then 0 else x.HKB_Exists end, k.Amount, k.Price, k.EBAmount,
-              case when k.EBAmount > 0 and o.PasEBPer <> 0 and x.Night <> 0 then
-                -- One division over the summed shares, so that an exact half cent stays
-                -- exact until the price is stored with two places.
-                k.Price
-                - (k.EBAmount * o.PasEBPer * ((x.PEB_ResEndDate::date - x.CheckIn::date) + 1)
-                   + k.EBAmount * x.PasEBPer2
-                     * ((x.CheckIn + (x.Night - 1) * interval '1 day')::date
-                        - x.PEB_ResEndDate::date))
-                  / (x.Night * 100)
-              else k.Price end
-       from (
-         -- Offers.
-         select case when not v.Active then x.SaleAdl
-                     when v.Amounts then pg_temp.OfferPct(x.SaleAdl, x.SpoPer) + x.SpoAdlVal
-                     else pg_temp.OfferPct(x.SaleAdl, x.SpoPer) end as Adl,
-                pg_temp.OfferPrice(x.SaleExtBed1, x.SpoPer, x.SpoExtB1Val, v.Mode) as Ext1,
-                pg_temp.OfferPrice(x.SaleExtBed2, x.SpoPer, x.SpoExtB2Val, v.Mode) as Ext2,
-                pg_temp.OfferPrice(x.SaleChdG1, x.SpoPer, x.SpoChdGrp1Val, v.Mode) as Chd1,
-                pg_temp.OfferPrice(x.SaleChdG2, x.SpoPer, x.SpoChdGrp2Val, v.Mode) as Chd2,
-                pg_temp.OfferPrice(x.SaleChdG3, x.SpoPer, x.SpoChdGrp3Val, v.Mode) as Chd3,
-                pg_temp.OfferPrice(x.SaleChdG4, x.SpoPer, x.SpoChdGrp4Val, v.Mode) as Chd4,
-                v.Active,
-                case when not v.Active then x.PLSpoExists
-                     when x.SpoPer <> 0 or x.SpoAdlVal <> 0
-                          or (x.HAdult - x.Adl >= 1 and x.SpoExtB1Val <> 0)
-                          or (x.HAdult - x.Adl >= 2 and x.SpoExtB2Val <> 0)
-                          or (x.C1 > 0 and x.SpoChdGrp1Val <> 0) or (x.C2 > 0 and x.SpoChdGrp2Val <> 0)
-                          or (x.C3 > 0 and x.SpoChdGrp3Val <> 0) or (x.C4 > 0 and x.SpoChdGrp4Val <> 0)
-                     then 1 else 0 end as PLSpoExists,
-                case when not v.Active then x.EBAmount
-                     else trunc(case when x.SpoPer = 0
-                                  then (x.EBAmount + x.SpoFlightTot * x.EBFlightValid
-                                        + x.SpoHotelTot * x.EBHotelValid)
-                                       * x.PasEBValidFlight * x.PasEBValidHotel
-                                  else (x.EBAmount + x.EBAmount * x.SpoPer * x.EBFlightValid / 100
-                                        + x.SpoHotelTot * x.EBHotelValid)
-                                       * x.PasEBValidFlight * x.PasEBValidHotel end) end
-                  as EBAmount,
-                case when not v.Active then x.PasEBPer
-                     else x.PasEBPer * x.PasEBValidFlight * x.PasEBValidHotel end as PasEBPer
-         from (select a.Active, a.Amounts,
-                      case when not a.Active then 0 when a.Amounts then 2 else 1 end as Mode
-               from (select x.PLSpoExists = 1
-                            and (coalesce(x.SpoPer, 0) <> 0 or coalesce(x.SpoAdlVal, 0) <> 0
-                                 or coalesce(x.SpoExtB1Val, 0) <> 0
-                                 or coalesce(x.SpoExtB2Val, 0) <> 0
-                                 or coalesce(x.SpoChdGrp1Val, 0) <> 0
-                                 or coalesce(x.SpoChdGrp2Val, 0) <> 0
-                                 or coalesce(x.SpoChdGrp3Val, 0) <> 0
-                                 or coalesce(x.SpoChdGrp4Val, 0) <> 0) as Active,
-                            x.SpoPer = 0 or x.SpoHotelTot <> 0 as Amounts) a
-               -- Kept apart, so that the offer prices read Mode as a value.
-               offset 0) v
-       ) o
-       cross join lateral (
-         select case when o.Active then
-                  round(case when x.HAdult < x.Adl then x.HAdult else x.Adl end * o.Adl
-                        + case when x.HAdult - x.Adl >= 1 then o.Ext1 else 0 end
-                        + case when x.HAdult - x.Adl >= 2 then o.Ext2 else 0 end
-                        + case when x.C1 > 0 then o.Chd1 else 0 end
-                        + case when x.C2 > 0 then o.Chd2 else 0 end
-                        + case when x.C3 > 0 then o.Chd3 else 0 end
-                        + case when x.C4 > 0 then o.Chd4 else 0 end, 2)
-                else x.SalePrice end as Price
-         offset 0) op
-       cross join lateral (
-         -- Kick-back.
-         select d.Dropped, a.Amount, op.Price - a.Amount as Price,
-                case when x.HKB_Exists = 0 or d.Dropped then o.EBAmount
-                     when o.EBAmount > 0 then trunc(o.EBAmount - a.Amount) else 0 end as EBAmount
-         from (select x.HKB_Exists = 1 and o.PasEBPer > 0 and x.HKB_EBOpt = 1 as Dropped) d
-         cross join lateral (
-           select case when x.HKB_Exists = 0 or d.Dropped then 0::numeric
-                       else round(coalesce(dbo.Calc_HotKickBack_PS(
-                              x.HotSaleAdl, x.HotSaleExtBed1, x.HotSaleExtBed2,
-                              x.HKB_PriceType, x.HKB_CalcType,
-                              x.HKB_AdlPrice
-                                * (select r.Rate from pg_temp.HKBRateTbl r
-                                   where r.HKB_Cur is not distinct from x.HKB_Cur
-                                     and r.Cur is not distinct from x.Cur
-                                     and r.Market is not distinct from x.Market),
-                              x.HKB_SupPer, x.HKB_Cur, x.Night, x.Adl,
-                              case when x.HAdult - x.Adl >= 1 then 1 else 0 end,
-                              case when x.HAdult - x.Adl >= 2 then 1 else 0 end,
-                              x.PriceListNo, x.PRecNo, x.HotChdPrice, x.Cur, '',
-                              x.SpoHotelTot), 0), 2) end as Amount
-           offset 0) a
-       ) k)
-  where (x.PLSpoExists = 1
-         and (coalesce(x.SpoPer, 0) <> 0 or coalesce(x.SpoAdlVal, 0) <> 0
-              or coalesce(x.SpoExtB1Val, 0) <> 0 or coalesce(x.SpoExtB2Val, 0) <> 0
-              or coalesce(x.SpoChdGrp1Val, 0) <> 0 or coalesce(x.SpoChdGrp2Val, 0) <> 0
-              or coalesce(x.SpoChdGrp3Val, 0) <> 0 or coalesce(x.SpoChdGrp4Val, 0) <> 0))
-     or x.HKB_Exists = 1
-     or (x.EBAmount > 0 and x.PasEBPer <> 0 and x.Night <> 0);
 end
 $$;
 
--- The document of the rows of XXX: References (the package's departure city p_DepCity and
--- arrival city p_ArrCity with their countries, the hotel's city and country, names in market
--- p_Market), then the price rows. Free of the characters that XML 1.0 forbids.
+-- The document of the rows of XXX with the special offers, the kick-back (rates in HKBRateTbl)
+-- and the early-booking discount applied: References (the package's departure city p_DepCity
+-- and arrival city p_ArrCity with their countries, the hotel's city and country, names in market
+-- p_Market), then the price rows; free of the characters that XML 1.0 forbids. HasEB is 1 when
+-- a price carries an early-booking percentage.
 create or replace function pg_temp.TourIndexDocument(
   p_Market text, p_HotelCountry integer, p_HotelCity integer, p_DepCity integer,
-  p_ArrCity integer, p_DepCountry integer, p_ArrCountry integer)
-returns text
+  p_ArrCity integer, p_DepCountry integer, p_ArrCountry integer,
+  out Doc text, out HasEB smallint)
 language plpgsql volatile as $$
 declare
   v_Doc text;
+  v_HasEB boolean;
 begin
   -- The document: References, then the price rows as PriceList / Hotel / Room / Date /
   -- Price, a level's element starting where a value of it or of a level above changes from
@@ -694,7 +569,7 @@ begin
     from pg_temp.XXX x
   ),
   Ordered as (
-    select x.UKey, x.Accomodation, x.SalePrice, x.PriceListNo, x.Package, x.FlightClass,
+    select x.UKey, x.Accomodation, r.SalePrice, r.PasEBPer, x.PriceListNo, x.Package, x.FlightClass,
            x.SaleBegDate, x.SaleEndDate, x.ResBegDate, x.ResEndDate, x.Cur, x.Hotel,
            x.HotelCountry, x.HotelCity, x.Room, x.Accom, x.Board, x.C1A1, x.C1A2, x.C2A1,
            x.C2A2, x.C3A1, x.C3A2, x.C4A1, x.C4A2, x.CheckIn, x.Night,
@@ -709,6 +584,108 @@ begin
                                        x.Night, x.HAdult, x.C4, x.C3, x.C2, x.C1, x.ARecNo,
                                        x.PRecNo, x.HAPRecID) as n
     from pg_temp.XXX x
+    cross join lateral
+        -- The price and the early-booking percentage after the rules, in this order:
+        --   offers: on a row of a package with offers one of whose values is not 0, the
+        --     percentage (on the adult price and each price that is not 0), then the amounts
+        --     (unless a percentage applied without a hotel offer), each with two places; then
+        --     the offer price and what early booking applies to with the offer;
+        --   kick-back: a rule that excludes early booking is dropped on a row with a
+        --     percentage; the amount comes off the price and off the early-booking base (a row
+        --     without a rate gets none);
+        --   the early-booking discount by nights: the nights up to PEB_ResEndDate at the first
+        --     percentage, the rest at the second; a stay of 0 nights keeps its price.
+        -- A row that none of these changes keeps the price it was filled with. Computed here,
+        -- where the document reads the rows, instead of written back into XXX.
+        (select case when k.EBAmount > 0 and o.PasEBPer <> 0 and x.Night <> 0 then
+                  -- One division over the summed shares, so that an exact half cent stays
+                  -- exact until the price has two places.
+                  k.Price
+                  - (k.EBAmount * o.PasEBPer * ((x.PEB_ResEndDate::date - x.CheckIn::date) + 1)
+                     + k.EBAmount * x.PasEBPer2
+                       * ((x.CheckIn + (x.Night - 1) * interval '1 day')::date
+                          - x.PEB_ResEndDate::date))
+                    / (x.Night * 100)
+                else k.Price end::numeric(18,2) as SalePrice,
+                o.PasEBPer
+         from (
+           -- Offers.
+           select case when not v.Active then x.SaleAdl
+                       when v.Amounts then pg_temp.OfferPct(x.SaleAdl, x.SpoPer) + x.SpoAdlVal
+                       else pg_temp.OfferPct(x.SaleAdl, x.SpoPer) end as Adl,
+                  pg_temp.OfferPrice(x.SaleExtBed1, x.SpoPer, x.SpoExtB1Val, v.Mode) as Ext1,
+                  pg_temp.OfferPrice(x.SaleExtBed2, x.SpoPer, x.SpoExtB2Val, v.Mode) as Ext2,
+                  pg_temp.OfferPrice(x.SaleChdG1, x.SpoPer, x.SpoChdGrp1Val, v.Mode) as Chd1,
+                  pg_temp.OfferPrice(x.SaleChdG2, x.SpoPer, x.SpoChdGrp2Val, v.Mode) as Chd2,
+                  pg_temp.OfferPrice(x.SaleChdG3, x.SpoPer, x.SpoChdGrp3Val, v.Mode) as Chd3,
+                  pg_temp.OfferPrice(x.SaleChdG4, x.SpoPer, x.SpoChdGrp4Val, v.Mode) as Chd4,
+                  v.Active,
+                  case when not v.Active then x.PLSpoExists
+                       when x.SpoPer <> 0 or x.SpoAdlVal <> 0
+                            or (x.HAdult - x.Adl >= 1 and x.SpoExtB1Val <> 0)
+                            or (x.HAdult - x.Adl >= 2 and x.SpoExtB2Val <> 0)
+                            or (x.C1 > 0 and x.SpoChdGrp1Val <> 0) or (x.C2 > 0 and x.SpoChdGrp2Val <> 0)
+                            or (x.C3 > 0 and x.SpoChdGrp3Val <> 0) or (x.C4 > 0 and x.SpoChdGrp4Val <> 0)
+                       then 1 else 0 end as PLSpoExists,
+                  case when not v.Active then x.EBAmount
+                       else trunc(case when x.SpoPer = 0
+                                    then (x.EBAmount + x.SpoFlightTot * x.EBFlightValid
+                                          + x.SpoHotelTot * x.EBHotelValid)
+                                         * x.PasEBValidFlight * x.PasEBValidHotel
+                                    else (x.EBAmount + x.EBAmount * x.SpoPer * x.EBFlightValid / 100
+                                          + x.SpoHotelTot * x.EBHotelValid)
+                                         * x.PasEBValidFlight * x.PasEBValidHotel end) end
+                    as EBAmount,
+                  case when not v.Active then x.PasEBPer
+                       else x.PasEBPer * x.PasEBValidFlight * x.PasEBValidHotel end as PasEBPer
+           from (select a.Active, a.Amounts,
+                        case when not a.Active then 0 when a.Amounts then 2 else 1 end as Mode
+                 from (select x.PLSpoExists = 1
+                              and (coalesce(x.SpoPer, 0) <> 0 or coalesce(x.SpoAdlVal, 0) <> 0
+                                   or coalesce(x.SpoExtB1Val, 0) <> 0
+                                   or coalesce(x.SpoExtB2Val, 0) <> 0
+                                   or coalesce(x.SpoChdGrp1Val, 0) <> 0
+                                   or coalesce(x.SpoChdGrp2Val, 0) <> 0
+                                   or coalesce(x.SpoChdGrp3Val, 0) <> 0
+                                   or coalesce(x.SpoChdGrp4Val, 0) <> 0) as Active,
+                              x.SpoPer = 0 or x.SpoHotelTot <> 0 as Amounts) a
+                 -- Kept apart, so that the offer prices read Mode as a value.
+                 offset 0) v
+         ) o
+         cross join lateral (
+           select case when o.Active then
+                    round(case when x.HAdult < x.Adl then x.HAdult else x.Adl end * o.Adl
+                          + case when x.HAdult - x.Adl >= 1 then o.Ext1 else 0 end
+                          + case when x.HAdult - x.Adl >= 2 then o.Ext2 else 0 end
+                          + case when x.C1 > 0 then o.Chd1 else 0 end
+                          + case when x.C2 > 0 then o.Chd2 else 0 end
+                          + case when x.C3 > 0 then o.Chd3 else 0 end
+                          + case when x.C4 > 0 then o.Chd4 else 0 end, 2)
+                  else x.SalePrice end as Price
+           offset 0) op
+         cross join lateral (
+           -- Kick-back.
+           select d.Dropped, a.Amount, op.Price - a.Amount as Price,
+                  case when x.HKB_Exists = 0 or d.Dropped then o.EBAmount
+                       when o.EBAmount > 0 then trunc(o.EBAmount - a.Amount) else 0 end as EBAmount
+           from (select x.HKB_Exists = 1 and o.PasEBPer > 0 and x.HKB_EBOpt = 1 as Dropped) d
+           cross join lateral (
+             select case when x.HKB_Exists = 0 or d.Dropped then 0::numeric
+                         else round(coalesce(dbo.Calc_HotKickBack_PS(
+                                x.HotSaleAdl, x.HotSaleExtBed1, x.HotSaleExtBed2,
+                                x.HKB_PriceType, x.HKB_CalcType,
+                                x.HKB_AdlPrice
+                                  * (select r.Rate from pg_temp.HKBRateTbl r
+                                     where r.HKB_Cur is not distinct from x.HKB_Cur
+                                       and r.Cur is not distinct from x.Cur
+                                       and r.Market is not distinct from x.Market),
+                                x.HKB_SupPer, x.HKB_Cur, x.Night, x.Adl,
+                                case when x.HAdult - x.Adl >= 1 then 1 else 0 end,
+                                case when x.HAdult - x.Adl >= 2 then 1 else 0 end,
+                                x.PriceListNo, x.PRecNo, x.HotChdPrice, x.Cur, '',
+                                x.SpoHotelTot), 0), 2) end as Amount
+             offset 0) a
+         ) k) r
   ),
   Marked as (
     -- A level starts where its key or a key above differs from the previous row's (on the
@@ -739,36 +716,25 @@ begin
     -- levels are large, so the text is joined with string_agg: PostgreSQL's xmlagg copies what
     -- it has gathered for every element it adds.
     select string_agg(
-             case when t.NewList then
-               pg_temp.StartTag(xmlelement(name "PriceList",
+             pg_temp.LevelText(
+               t.NewList, t.NewHotel, t.NewRoom, t.NewDate,
+               t.EndList, t.EndHotel, t.EndRoom, t.EndDate,
+               xmlelement(name "PriceList",
                  xmlattributes(t.PriceListNo as "PLNo", t.Package as "Package",
                                t.FlightClass as "FClass", t.SaleBegDate as "SaleBegDate",
                                t.SaleEndDate as "SaleEndDate", t.ResBegDate as "ResBegDate",
-                               t.ResEndDate as "ResEndDate", t.Cur as "Cur")))
-             else '' end
-             || case when t.NewList or t.NewHotel then
-                  pg_temp.StartTag(xmlelement(name "Hotel",
-                    xmlattributes(t.Hotel as "Hotel", t.HotelCountry as "Country",
-                                  t.HotelCity as "City")))
-                else '' end
-             || case when t.NewList or t.NewHotel or t.NewRoom then
-                  pg_temp.StartTag(xmlelement(name "Room",
-                    xmlattributes(t.Room as "Room", t.Accom as "Accom", t.Board as "Board",
-                                  t.C1A1 as "C1A1", t.C1A2 as "C1A2", t.C2A1 as "C2A1",
-                                  t.C2A2 as "C2A2", t.C3A1 as "C3A1", t.C3A2 as "C3A2",
-                                  t.C4A1 as "C4A1", t.C4A2 as "C4A2")))
-                else '' end
-             || case when t.NewList or t.NewHotel or t.NewRoom or t.NewDate then
-                  pg_temp.StartTag(xmlelement(name "Date",
-                    xmlattributes(t.CheckIn as "CheckIn", t.Night as "Night")))
-                else '' end
-             || xmlelement(name "Price", xmlattributes(t.UKey as "UKey", t.Accomodation as "Place",
-                                                      t.SalePrice as "Price"))::text
-             || case when t.EndDate then '</Date>' else '' end
-             || case when t.EndRoom then '</Room>' else '' end
-             || case when t.EndHotel then '</Hotel>' else '' end
-             || case when t.EndList then '</PriceList>' else '' end,
-             '' order by t.n) as Body
+                               t.ResEndDate as "ResEndDate", t.Cur as "Cur")),
+               t.Hotel, t.HotelCountry, t.HotelCity,
+               xmlelement(name "Room",
+                 xmlattributes(t.Room as "Room", t.Accom as "Accom", t.Board as "Board",
+                               t.C1A1 as "C1A1", t.C1A2 as "C1A2", t.C2A1 as "C2A1",
+                               t.C2A2 as "C2A2", t.C3A1 as "C3A1", t.C3A2 as "C3A2",
+                               t.C4A1 as "C4A1", t.C4A2 as "C4A2")),
+               xmlelement(name "Date", xmlattributes(t.CheckIn as "CheckIn", t.Night as "Night")),
+               xmlelement(name "Price", xmlattributes(t.UKey as "UKey", t.Accomodation as "Place",
+                                                      t.SalePrice as "Price"))),
+             '' order by t.n) as Body,
+           bool_or(t.PasEBPer > 0) as HasEB
     from Tagged t
   )
   select '<PriceLists>'
@@ -780,9 +746,11 @@ begin
                                         (select array_agg(distinct c.Accom) from Codes c),
                                         (select array_agg(distinct c.Board) from Codes c), true)
          || coalesce((select p.Body from PriceListText p), '')
-         || '</PriceLists>'
-    into v_Doc;
-  return pg_temp.XmlSafe(v_Doc);
+         || '</PriceLists>',
+         (select p.HasEB from PriceListText p)
+    into v_Doc, v_HasEB;
+  Doc := pg_temp.XmlSafe(v_Doc);
+  HasEB := case when v_HasEB then 1 else 0 end;
 end
 $$;
 
@@ -906,14 +874,11 @@ begin
   if v_Analyze then
     analyze pg_temp.XXX (HKB_Exists, PLSpoExists, PasEBPer, EBAmount);
   end if;
-  perform pg_temp.TourIndexApplyRules(v_Now);
+  perform pg_temp.TourIndexRates(v_Now);
 
-  if exists (select 1 from pg_temp.XXX where PasEBPer > 0) then
-    v_hasEB := 1;
-  end if;
-  return query select pg_temp.TourIndexDocument(v_Market, v_HotelCountry, v_HotelCity,
-                                                v_DepCity, v_ArrCity, pg_temp.Country(v_DepCity),
-                                                pg_temp.Country(v_ArrCity)),
-                      v_hasEB;
+  return query select d.Doc, d.HasEB
+               from pg_temp.TourIndexDocument(v_Market, v_HotelCountry, v_HotelCity, v_DepCity,
+                                              v_ArrCity, pg_temp.Country(v_DepCity),
+                                              pg_temp.Country(v_ArrCity)) d;
 end
 $$;
