@@ -206,37 +206,32 @@ QByteArray TPriceListXMLStyle7::Presentations(const Group& group)
   return presentations;
 }
 
-void TPriceListXMLStyle7::AfterDocument(const Group& group, QByteArray& document)
+Status TPriceListXMLStyle7::MergePresentations(QByteArray& document,
+                                               const std::function<QByteArray()>& presentations)
 {
-  const auto failed = [&](const QString& reason) {
-    return std::runtime_error(
-        u"INVIA merge failed for %1/%2/%3/%4: %5"_s
-            .arg(group.Hotel, group.HolPack, group.Market, group.Operator, reason)
-            .toStdString());
-  };
   IXMLDocument price;
   if (const Status loaded = IXMLDocument::LoadFromBytes(document, price); !loaded)
-    throw failed(loaded.Message());
+    return loaded;
   // Found by name, never by position: a document without one of the reference lists before it
   // still gets its presentations in the right hotel.
   const IXMLNode hotels = price.DocumentElement().FindNode(u"References").FindNode(u"Hotels");
   const IXMLNode first = hotels.FindNode(u"Hotel");
   if (first.IsNull())
-    throw failed(u"the document has no References/Hotels/Hotel"_s);
+    return Status::Error(u"the document has no References/Hotels/Hotel"_s);
 
-  const QByteArray text = Presentations(group);
+  const QByteArray text = presentations();
   const IXMLNode placeholder = first.FindNode(u"ReplaceStr");
   if (!text.isEmpty()) {
-    IXMLDocument presentations;
-    if (const Status loaded = IXMLDocument::LoadFromBytes(text, presentations); !loaded)
-      throw failed(u"presentations: "_s + loaded.Message());
+    IXMLDocument merged;
+    if (const Status loaded = IXMLDocument::LoadFromBytes(text, merged); !loaded)
+      return Status::Error(u"presentations: "_s + loaded.Message());
     // Without a placeholder (the hotel has no facility) the presentations still go before the
     // photos.
-    const IXMLNode merged = placeholder.IsNull()
-                                ? first.PrependChild(presentations.DocumentElement())
-                                : first.ReplaceChild(presentations.DocumentElement(), placeholder);
-    if (merged.IsNull())
-      throw failed(u"the presentations cannot be placed"_s);
+    const IXMLNode placed = placeholder.IsNull()
+                                ? first.PrependChild(merged.DocumentElement())
+                                : first.ReplaceChild(merged.DocumentElement(), placeholder);
+    if (placed.IsNull())
+      return Status::Error(u"the presentations cannot be placed"_s);
   }
   // The other hotel references (one per local name) and an unused placeholder lose theirs.
   for (IXMLNode hotel = hotels.FirstChild(); !hotel.IsNull(); hotel = hotel.NextSibling()) {
@@ -247,6 +242,18 @@ void TPriceListXMLStyle7::AfterDocument(const Group& group, QByteArray& document
       hotel.RemoveChild(stale);
   }
   document = price.SaveToBytes();
+  return Status::Ok();
+}
+
+void TPriceListXMLStyle7::AfterDocument(const Group& group, QByteArray& document)
+{
+  const Status merged =
+      MergePresentations(document, [this, &group] { return Presentations(group); });
+  if (!merged)
+    throw std::runtime_error(
+        u"INVIA merge failed for %1/%2/%3/%4: %5"_s
+            .arg(group.Hotel, group.HolPack, group.Market, group.Operator, merged.Message())
+            .toStdString());
 }
 
 TPriceListXMLStyleEB7::TPriceListXMLStyleEB7(RunSettings settings)
