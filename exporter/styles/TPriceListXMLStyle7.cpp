@@ -24,16 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The session's image list: private to the session, so no other user of the database can put
-// photo links into a run's document between its filling and its reading. The names arrive as one
-// bound text, one name a line (a name never holds a line feed: those are skipped). The delete and
-// the insert share one snapshot, so the delete removes only the rows of an earlier list (one
-// that a failed attempt left); one statement saves a round trip per attempt.
+// The session's image list (pg_temp.INVIAFileList says how it is made): the names arrive as one
+// bound text, one name a line (names holding a line feed are skipped before).
 const QString kFileListSql =
-    u"create temporary table if not exists pg_temp.FileList (Line varchar(512));\n"
-    "with old as (delete from pg_temp.FileList)\n"
-    "insert into pg_temp.FileList (Line)\n"
-    "  select unnest(string_to_array(cast(:Lines as text), chr(10)))"_s;
+    u"-- session: Common, PriceListCommon, MerlinQry, INVIAQry\n"
+    "select pg_temp.INVIAFileList(cast(:Lines as text))"_s;
 
 constexpr std::string_view kLargePhoto = "_L.JPG";
 

@@ -592,14 +592,17 @@ TEST_F(TPriceListXMLStyle7Test, LostSessionAtEachStep)
   {
     QString component;
     int index;
+    int group;  // the group (1 or 2) whose statement loses its session
   };
-  const std::vector<Case> cases = {{u"FileList"_s, 0},
-                                   {u"FileList"_s, 1},
-                                   {u"INVIAQry"_s, 0},
-                                   {u"INVIAQry"_s, 3},
-                                   {u"INVIAFacPresQry"_s, 0}};
+  // The image list is one statement; in the first group it is the first of the run's session.
+  const std::vector<Case> cases = {{u"FileList"_s, 0, 1},
+                                   {u"FileList"_s, 0, 2},
+                                   {u"INVIAQry"_s, 0, 2},
+                                   {u"INVIAQry"_s, 3, 2},
+                                   {u"INVIAFacPresQry"_s, 0, 2}};
   for (const Case& c : cases) {
-    const std::string name = c.component.toStdString() + ' ' + std::to_string(c.index);
+    const std::string name = c.component.toStdString() + ' ' + std::to_string(c.index) + " group " +
+                             std::to_string(c.group);
     SetUp();
     Clean();
     AddGroup(2002, u"A/B"_s, u"UA"_s);
@@ -609,11 +612,12 @@ TEST_F(TPriceListXMLStyle7Test, LostSessionAtEachStep)
     SetPresentations(kPresentations, u"A/B"_s, u"UA"_s);
     QueueAttempts({{PriceDocument(kHotel), 0, 1}, {PriceDocument(kHotel), 0, 1}});
     ScriptedStyle7 worker(Style7());
-    // In the second group, once.
+    // In the case's group, once.
     int seen = 0;
     bool killed = false;
     worker.Observer = [&](const db::StatementEvent& e) {
-      if (killed || !e.Before || e.Index != c.index || e.Component != c.component || ++seen < 2)
+      if (killed || !e.Before || e.Index != c.index || e.Component != c.component ||
+          ++seen < c.group)
         return;
       killed = true;
       Db().Exec(u"select pg_terminate_backend(%1, 10000)"_s.arg(e.BackendPid));
