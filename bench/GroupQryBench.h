@@ -53,7 +53,7 @@ struct Measure
 // Prepare runs on the benchmark's connection after each size is generated (extra rows the
 // template should meet); SetUp gives the template its parameters once per size; BeforeRun runs
 // before every execution, untimed (what the worker does before each attempt). After, when set,
-// is the worker's step on a document (a copy of the template's real output per run): it returns
+// is the worker's step on the template's real output of each run, once it is checked: it returns
 // its time in milliseconds (what it sets up untimed is left out) and throws when the step fails;
 // at the largest size its median may take at most AfterBound x the template's median.
 struct Bench
