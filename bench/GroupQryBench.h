@@ -45,13 +45,17 @@ struct Measure
   int Rows = 0;
   double TemplateMs = 0;
   double BaselineMs = 0;
+  double AfterMs = 0;  // the worker's step after the document (Bench::After), median
   double Ratio() const { return TemplateMs / BaselineMs; }
 };
 
 // What differs between the group templates. Program names the output; Tag the database copy.
 // Prepare runs on the benchmark's connection after each size is generated (extra rows the
 // template should meet); SetUp gives the template its parameters once per size; BeforeRun runs
-// before every execution, untimed (what the worker does before each attempt).
+// before every execution, untimed (what the worker does before each attempt). After, when set,
+// is the worker's step on the template's real output of each run, once it is checked: it returns
+// its time in milliseconds (what it sets up untimed is left out) and throws when the step fails;
+// at the largest size its median may take at most AfterBound x the template's median.
 struct Bench
 {
   const char* Program;
@@ -60,6 +64,9 @@ struct Bench
   std::function<void(db::Connection&)> Prepare;
   std::function<void(db::Statement&)> SetUp;
   std::function<void(db::Connection&)> BeforeRun;
+  std::function<double(db::Connection&, QByteArray&)> After;
+  const char* AfterName = "";
+  double AfterBound = 0;
 };
 
 inline const QString kHotel = u"H0001"_s;
@@ -125,7 +132,7 @@ inline Measure MeasureSize(db::Connection& connection, const Bench& bench, const
   baseline.ParamByName(u"Now").SetDateTime(kNow);
 
   Measure measure;
-  std::vector<double> templateMs, baselineMs;
+  std::vector<double> templateMs, baselineMs, afterMs;
   for (int run = -1; run < runs; ++run) {  // run -1 warms up
     if (bench.BeforeRun)
       bench.BeforeRun(connection);
@@ -145,13 +152,16 @@ inline Measure MeasureSize(db::Connection& connection, const Bench& bench, const
       throw db::EDatabaseError(u"document check failed"_s);
     }
     measure.Rows = prices;
+    const double after = bench.After ? bench.After(connection, document) : 0.0;
     if (run >= 0) {
       templateMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       baselineMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      afterMs.push_back(after);
     }
   }
   measure.TemplateMs = Median(templateMs);
   measure.BaselineMs = Median(baselineMs);
+  measure.AfterMs = Median(afterMs);
   return measure;
 }
 
@@ -214,9 +224,20 @@ inline int Run(int argc, char** argv, const Bench& bench)
     return 0;
   }
   const double growth = results.back().Ratio() / results.front().Ratio();
-  const bool holds = growth <= 1.5;
+  bool holds = growth <= 1.5;
   std::printf("%s: ratio at %d / ratio at %d = %.2f (target <= 1.50): %s\n", bench.Program,
               results.back().Rows, results.front().Rows, growth, holds ? "holds" : "FAILS");
+  if (bench.After) {
+    const Measure& largest = results.back();
+    const double share = largest.AfterMs / largest.TemplateMs;
+    const bool within = share <= bench.AfterBound;
+    std::printf(
+        "%s: %s of the %d-row document %.1f ms = %.3f x its template time (target <= "
+        "%.2f): %s\n",
+        bench.Program, bench.AfterName, largest.Rows, largest.AfterMs, share, bench.AfterBound,
+        within ? "holds" : "FAILS");
+    holds = holds && within;
+  }
   return holds ? 0 : 1;
 }
 

@@ -1,9 +1,9 @@
 // A whole normal run of a style, the worker started directly (no timer waits), over generated
-// back offices of one shape at three sizes, each loaded untimed into its own database and run in
-// its own process, with Zip 0 and Zip 1. Per run: units (pairs of package and hotel for style 1,
-// groups of hotel, holiday package, market and operator for style 2), units per second, wall
-// time, template time (the observer's durations of every statement of the run), their ratio, the
-// time per unit spent outside the templates (search, file write, booking) and peak memory.
+// back offices of one shape at three sizes, each loaded and analyzed untimed into its own database
+// and run in its own process, with Zip 0 and Zip 1. Per run: units (pairs of package and hotel for
+// style 1, groups of hotel, holiday package, market and operator for style 2), units per second,
+// wall time, template time (the observer's durations of every statement of the run), their ratio,
+// the time per unit spent outside the templates (search, file write, booking) and peak memory.
 //   StyleRunBench [--smoke] [<style>]
 // Without a style every style of the table below runs. Targets, per style:
 //   style 1: wall / template <= 1.25 with Zip 0 at the two larger sizes (about 1,100 and 5,600
@@ -160,6 +160,9 @@ int RunStyle(const StyleCase& c, bool smoke)
       std::fprintf(stderr, "StyleRunBench: cannot make the back office %s\n", qPrintable(database));
       return 2;
     }
+    // Statistics as a live back office has them (else the first run's plans depend on whether
+    // autovacuum has come by yet).
+    Sh(u"psql"_s, {u"-X"_s, u"-q"_s, u"-d"_s, database, u"-c"_s, u"analyze"_s});
     QTemporaryDir images;
     if (c.photos > 0)
       MakeImages(database, images.path(), c.photos);

@@ -24,16 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The session's image list: private to the session, so no other user of the database can put
-// photo links into a run's document between its filling and its reading. The names arrive as one
-// bound text, one name a line (a name never holds a line feed: those are skipped). The delete and
-// the insert share one snapshot, so the delete removes only the rows of an earlier list (one
-// that a failed attempt left); one statement saves a round trip per attempt.
+// The session's image list (pg_temp.INVIAFileList says how it is made): the names arrive as one
+// bound text, one name a line (names holding a line feed are skipped before).
 const QString kFileListSql =
-    u"create temporary table if not exists pg_temp.FileList (Line varchar(512));\n"
-    "with old as (delete from pg_temp.FileList)\n"
-    "insert into pg_temp.FileList (Line)\n"
-    "  select unnest(string_to_array(cast(:Lines as text), chr(10)))"_s;
+    u"-- session: Common, PriceListCommon, MerlinQry, INVIAQry\n"
+    "select pg_temp.INVIAFileList(cast(:Lines as text))"_s;
 
 constexpr std::string_view kLargePhoto = "_L.JPG";
 
@@ -206,37 +201,32 @@ QByteArray TPriceListXMLStyle7::Presentations(const Group& group)
   return presentations;
 }
 
-void TPriceListXMLStyle7::AfterDocument(const Group& group, QByteArray& document)
+Status TPriceListXMLStyle7::MergePresentations(QByteArray& document,
+                                               const std::function<QByteArray()>& presentations)
 {
-  const auto failed = [&](const QString& reason) {
-    return std::runtime_error(
-        u"INVIA merge failed for %1/%2/%3/%4: %5"_s
-            .arg(group.Hotel, group.HolPack, group.Market, group.Operator, reason)
-            .toStdString());
-  };
   IXMLDocument price;
   if (const Status loaded = IXMLDocument::LoadFromBytes(document, price); !loaded)
-    throw failed(loaded.Message());
+    return loaded;
   // Found by name, never by position: a document without one of the reference lists before it
   // still gets its presentations in the right hotel.
   const IXMLNode hotels = price.DocumentElement().FindNode(u"References").FindNode(u"Hotels");
   const IXMLNode first = hotels.FindNode(u"Hotel");
   if (first.IsNull())
-    throw failed(u"the document has no References/Hotels/Hotel"_s);
+    return Status::Error(u"the document has no References/Hotels/Hotel"_s);
 
-  const QByteArray text = Presentations(group);
+  const QByteArray text = presentations();
   const IXMLNode placeholder = first.FindNode(u"ReplaceStr");
   if (!text.isEmpty()) {
-    IXMLDocument presentations;
-    if (const Status loaded = IXMLDocument::LoadFromBytes(text, presentations); !loaded)
-      throw failed(u"presentations: "_s + loaded.Message());
+    IXMLDocument merged;
+    if (const Status loaded = IXMLDocument::LoadFromBytes(text, merged); !loaded)
+      return Status::Error(u"presentations: "_s + loaded.Message());
     // Without a placeholder (the hotel has no facility) the presentations still go before the
     // photos.
-    const IXMLNode merged = placeholder.IsNull()
-                                ? first.PrependChild(presentations.DocumentElement())
-                                : first.ReplaceChild(presentations.DocumentElement(), placeholder);
-    if (merged.IsNull())
-      throw failed(u"the presentations cannot be placed"_s);
+    const IXMLNode placed = placeholder.IsNull()
+                                ? first.PrependChild(merged.DocumentElement())
+                                : first.ReplaceChild(merged.DocumentElement(), placeholder);
+    if (placed.IsNull())
+      return Status::Error(u"the presentations cannot be placed"_s);
   }
   // The other hotel references (one per local name) and an unused placeholder lose theirs.
   for (IXMLNode hotel = hotels.FirstChild(); !hotel.IsNull(); hotel = hotel.NextSibling()) {
@@ -247,6 +237,18 @@ void TPriceListXMLStyle7::AfterDocument(const Group& group, QByteArray& document
       hotel.RemoveChild(stale);
   }
   document = price.SaveToBytes();
+  return Status::Ok();
+}
+
+void TPriceListXMLStyle7::AfterDocument(const Group& group, QByteArray& document)
+{
+  const Status merged =
+      MergePresentations(document, [this, &group] { return Presentations(group); });
+  if (!merged)
+    throw std::runtime_error(
+        u"INVIA merge failed for %1/%2/%3/%4: %5"_s
+            .arg(group.Hotel, group.HolPack, group.Market, group.Operator, merged.Message())
+            .toStdString());
 }
 
 TPriceListXMLStyleEB7::TPriceListXMLStyleEB7(RunSettings settings)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "common/Status.h"
 #include "exporter/TGroupXMLWorker.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <set>
 
 // Style 7 "INVIA": style 2's group export with the hotel's photos and presentations. Before each
@@ -33,6 +35,15 @@ public:
   // nothing; another error lists nothing and sets error to its reason. A name that is not valid
   // UTF-8 or holds a control character is left out and counted in skipped. Any thread.
   static QStringList ListImageFiles(const QString& folder, QString& error, int& skipped);
+
+  // Merges the presentations into a price document: presentations() (run once the document is
+  // known to have a hotel reference; its errors pass through) gives the Presentations document
+  // or nothing; it takes the place of the first References/Hotels/Hotel's ReplaceStr, or becomes
+  // that Hotel's first child without one, and every Hotel loses its ReplaceStr. On success the
+  // document is the merged one as saved; on failure it is unchanged and the status says why.
+  // Any thread.
+  static Status MergePresentations(QByteArray& document,
+                                   const std::function<QByteArray()>& presentations);
 
 protected:
   // facPresSql: the presentations' template text; empty: the compiled-in INVIAFacPresQry.

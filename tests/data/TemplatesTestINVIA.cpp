@@ -5,7 +5,7 @@
 // PostgreSQL writes characters outside ASCII in attribute values as character references
 // ("&#x41D;"); the expected documents are written that way.
 
-#include "tests/data/TemplatesTest.h"
+#include "tests/data/GroupTemplatesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,33 +17,25 @@ using namespace Qt::StringLiterals;
 using templates_test::Parses;
 using templates_test::SameDocument;
 
-namespace {
-
-struct Group
-{
-  QString Hotel = u"ABC1"_s;
-  QString HolPack = u"PK01"_s;
-  QString Market = u"RU"_s;
-  QString Operator = u"OP1"_s;
-  QString ImageFilesUrl = u"http://img/"_s;
-  int HotelRecId = 12;
-  QString Macro;
-};
-
-struct Priced
-{
-  bool HasDocument = false;
-  QByteArray Document;
-  int HasEB = -1;
-  int HasPrice = -1;
-};
-
-}  // namespace
-
-class INVIATemplatesTest : public TemplateTest<INVIATemplatesTest>
+class INVIATemplatesTest : public GroupTemplateTest<INVIATemplatesTest>
 {
 public:
   static constexpr const char* kFixtures = "invia";
+  static constexpr const char* kGroupList = "INVIANewQry";
+  static constexpr const char* kPriceList = "INVIAQry";
+  static constexpr const char* kPriceMacro = "INVIAMacro";
+  static constexpr bool kGroupRecId = true;
+
+  struct Group : group_templates::Group
+  {
+    QString ImageFilesUrl = QStringLiteral("http://img/");
+    int HotelRecId = 12;
+  };
+  void StyleParameters(db::Statement& q, const Group& group)
+  {
+    q.ParamByName(u"ImageFilesUrl").SetString(group.ImageFilesUrl);
+    q.ParamByName(u"HotelRecId").SetInteger(group.HotelRecId);
+  }
 
 protected:
   // The worker's photo list on the test connection: pg_temp.FileList holding the names.
@@ -71,29 +63,6 @@ protected:
     return q.FieldByName(u"there").AsBoolean();
   }
 
-  // Runs INVIAQry as the worker does: hasEB and hasPrice in-out with the start values 0 and 1
-  // (here 1 and 0, so that the template's own values show).
-  Priced Price(const Group& group)
-  {
-    db::Statement q(FConnection, SqlTemplate(u"INVIAQry"_s), u"INVIAQry"_s);
-    q.ParamByName(u"hasEB").SetInOut(true);
-    q.ParamByName(u"hasPrice").SetInOut(true);
-    q.SetMacro(u"INVIAMacro", group.Macro);
-    q.ParamByName(u"Hotel").SetString(group.Hotel);
-    q.ParamByName(u"HolPack").SetString(group.HolPack);
-    q.ParamByName(u"Market").SetString(group.Market);
-    q.ParamByName(u"Operator").SetString(group.Operator);
-    q.ParamByName(u"ImageFilesUrl").SetString(group.ImageFilesUrl);
-    q.ParamByName(u"HotelRecId").SetInteger(group.HotelRecId);
-    q.ParamByName(u"hasEB").SetSmallInt(1);
-    q.ParamByName(u"hasPrice").SetSmallInt(0);
-    Priced result;
-    result.HasDocument = q.ExecuteXml(result.Document);
-    result.HasEB = q.ParamByName(u"hasEB").GetValue().AsInteger();
-    result.HasPrice = q.ParamByName(u"hasPrice").GetValue().AsInteger();
-    return result;
-  }
-
   // The presentations document of a hotel and market, as INVIAFacPresQry returns it.
   QByteArray Presentations(const QString& hotel, const QString& market)
   {
@@ -103,24 +72,6 @@ protected:
     QByteArray document;
     EXPECT_TRUE(q.ExecuteXml(document));
     return document;
-  }
-
-  // The groups INVIANewQry lists, one "RecId Hotel/HolPack/Market/Operator MaxCheckIn" each.
-  QStringList Groups(std::optional<int> styleNo)
-  {
-    db::Query q(FConnection, SqlTemplate(u"INVIANewQry"_s), u"INVIANewQry"_s);
-    if (styleNo)
-      q.ParamByName(u"StyleNo").SetSmallInt(static_cast<qint16>(*styleNo));
-    else
-      q.ParamByName(u"StyleNo").SetNull(db::FieldType::ftSmallInt);
-    QStringList rows;
-    for (q.Open(); !q.Eof(); q.Next())
-      rows << q.FieldByName(u"RecId").AsString() + u' ' + q.FieldByName(u"Hotel").AsString() +
-                  u'/' + q.FieldByName(u"HolPack").AsString() + u'/' +
-                  q.FieldByName(u"Market").AsString() + u'/' +
-                  q.FieldByName(u"Operator").AsString() + u' ' +
-                  q.FieldByName(u"MaxCheckIn").AsDateTime().toString(u"yyyy-MM-dd HH:mm"_s);
-    return rows;
   }
 };
 
@@ -340,32 +291,12 @@ TEST_F(INVIATemplatesTest, ReferencePlacesComeFromTheHighestPriceList)
 // Without any line the template says so and returns no document.
 TEST_F(INVIATemplatesTest, AGroupWithoutLinesHasNoPrice)
 {
-  struct Case
-  {
-    const char* name;
-    const char* change;
-    const char* hotel;
-    const char* macro;
-  };
-  const Case cases[] = {
+  ExpectNoPrice({
       {"other hotel", "", "XYZ", ""},
       {"filtered out by the macro", "update CatalogPack set TargetMarket = 'DE'", "ABC1",
        " and CP.TargetMarket in ('RU') "},
       {"header status NULL", "update CatPriceA set Status = null", "ABC1", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Reload({u"base.sql"_s});
-    if (*c.change)
-      Exec(QString::fromLatin1(c.change));
-    Group group;
-    group.Hotel = QString::fromLatin1(c.hotel);
-    group.Macro = QString::fromLatin1(c.macro);
-    const Priced p = Price(group);
-    EXPECT_FALSE(p.HasDocument);
-    EXPECT_EQ(p.HasPrice, 0);
-    EXPECT_EQ(p.HasEB, 0);
-  }
+  });
 }
 
 // The presentations: the facility names in facility order and the market's HTML texts other

@@ -5,7 +5,7 @@
 // PostgreSQL writes characters outside ASCII in attribute values as character references
 // ("&#x422;"); the expected documents are written that way.
 
-#include "tests/data/TemplatesTest.h"
+#include "tests/data/GroupTemplatesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +18,6 @@ using templates_test::Parses;
 using templates_test::SameDocument;
 
 namespace {
-
-struct Group
-{
-  QString Hotel = u"ABC1"_s;
-  QString HolPack = u"PK01"_s;
-  QString Market = u"RU"_s;
-  QString Operator = u"OP1"_s;
-  int LatestEB = 0;
-  QString Macro;
-};
-
-struct Priced
-{
-  bool HasDocument = false;
-  QByteArray Document;
-  int HasEB = -1;
-  int HasPrice = -1;
-};
 
 // Keeps the definition of a back-office function and puts it back when it goes, so that a case
 // may replace the function with a stand-in without changing the cases after it.
@@ -64,54 +46,25 @@ private:
 
 }  // namespace
 
-class MerlinTemplatesTest : public TemplateTest<MerlinTemplatesTest>
+class MerlinTemplatesTest : public GroupTemplateTest<MerlinTemplatesTest>
 {
 public:
   static constexpr const char* kFixtures = "merlinx";
+  static constexpr const char* kGroupList = "MerlinNewQry";
+  static constexpr const char* kPriceList = "MerlinQry";
+  static constexpr const char* kPriceMacro = "MerlinMacro";
+  static constexpr bool kGroupRecId = false;
+
+  struct Group : group_templates::Group
+  {
+    int LatestEB = 0;
+  };
+  void StyleParameters(db::Statement& q, const Group& group)
+  {
+    q.ParamByName(u"LatestEB").SetSmallInt(static_cast<qint16>(group.LatestEB));
+  }
 
 protected:
-  // Runs MerlinQry as the worker does: hasEB and hasPrice in-out with the start values 0 and 1
-  // (here 1 and 0, so that the template's own values show).
-  Priced Price(const Group& group)
-  {
-    db::Statement q(FConnection, SqlTemplate(u"MerlinQry"_s), u"MerlinQry"_s);
-    q.ParamByName(u"hasEB").SetInOut(true);
-    q.ParamByName(u"hasPrice").SetInOut(true);
-    q.SetMacro(u"MerlinMacro", group.Macro);
-    q.ParamByName(u"Hotel").SetString(group.Hotel);
-    q.ParamByName(u"HolPack").SetString(group.HolPack);
-    q.ParamByName(u"Market").SetString(group.Market);
-    q.ParamByName(u"Operator").SetString(group.Operator);
-    q.ParamByName(u"LatestEB").SetSmallInt(static_cast<qint16>(group.LatestEB));
-    q.ParamByName(u"hasEB").SetSmallInt(1);
-    q.ParamByName(u"hasPrice").SetSmallInt(0);
-    Priced result;
-    result.HasDocument = q.ExecuteXml(result.Document);
-    result.HasEB = q.ParamByName(u"hasEB").GetValue().AsInteger();
-    result.HasPrice = q.ParamByName(u"hasPrice").GetValue().AsInteger();
-    return result;
-  }
-
-  // The groups MerlinNewQry lists, one "Hotel/HolPack/Market/Operator MaxCheckIn" each.
-  QStringList Groups(std::optional<int> styleNo,
-                     std::initializer_list<std::pair<QString, QString>> macros = {})
-  {
-    db::Query q(FConnection, SqlTemplate(u"MerlinNewQry"_s), u"MerlinNewQry"_s);
-    for (const auto& [name, text] : macros)
-      q.SetMacro(name, text);
-    if (styleNo)
-      q.ParamByName(u"StyleNo").SetSmallInt(static_cast<qint16>(*styleNo));
-    else
-      q.ParamByName(u"StyleNo").SetNull(db::FieldType::ftSmallInt);
-    QStringList rows;
-    for (q.Open(); !q.Eof(); q.Next())
-      rows << q.FieldByName(u"Hotel").AsString() + u'/' + q.FieldByName(u"HolPack").AsString() +
-                  u'/' + q.FieldByName(u"Market").AsString() + u'/' +
-                  q.FieldByName(u"Operator").AsString() + u' ' +
-                  q.FieldByName(u"MaxCheckIn").AsDateTime().toString(u"yyyy-MM-dd HH:mm"_s);
-    return rows;
-  }
-
   // Rows left in the session's working tables.
   QString WorkingRows()
   {
@@ -188,34 +141,14 @@ TEST_F(MerlinTemplatesTest, DocumentsFollowTheRules)
 // that the run's macro filters out, a header that is not active.
 TEST_F(MerlinTemplatesTest, AGroupWithoutLinesHasNoPrice)
 {
-  struct Case
-  {
-    const char* name;
-    const char* change;
-    const char* hotel;
-    const char* macro;
-  };
-  const Case cases[] = {
+  ExpectNoPrice({
       {"other hotel", "", "XYZ", ""},
       {"not published", "update CatalogPack set WebPub = 'N'", "ABC1",
        " and CP.WebPub='Y' and pg_temp.HbNow() >= CP.WebPubDate "},
       {"header status NULL", "update CatPriceA set Status = null", "ABC1", ""},
       {"package type T", "update CatalogPack set PackType = 'T'", "ABC1", ""},
       {"accommodation hidden", "update HotelAccom set VisiblePL = 'N'", "ABC1", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Reload({u"base.sql"_s});
-    if (*c.change)
-      Exec(QString::fromLatin1(c.change));
-    Group group;
-    group.Hotel = QString::fromLatin1(c.hotel);
-    group.Macro = QString::fromLatin1(c.macro);
-    const Priced p = Price(group);
-    EXPECT_FALSE(p.HasDocument);
-    EXPECT_EQ(p.HasPrice, 0);
-    EXPECT_EQ(p.HasEB, 0);
-  }
+  });
   // The same macro lets a published package through.
   Reload({u"base.sql"_s});
   Exec(u"update CatalogPack set WebPub = 'Y', WebPubDate = '2030-01-01'"_s);

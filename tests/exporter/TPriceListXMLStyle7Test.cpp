@@ -8,6 +8,7 @@
 #include "exporter/styles/TPriceListXMLStyle7.h"
 #include "tests/applib/SmtpSink.h"
 #include "tests/common/QtPrinters.h"
+#include "tests/exporter/StyleLaunchFixture.h"
 #include "tests/exporter/WorkerFixture.h"
 
 #include <QDir>
@@ -592,14 +593,17 @@ TEST_F(TPriceListXMLStyle7Test, LostSessionAtEachStep)
   {
     QString component;
     int index;
+    int group;  // the group (1 or 2) whose statement loses its session
   };
-  const std::vector<Case> cases = {{u"FileList"_s, 0},
-                                   {u"FileList"_s, 1},
-                                   {u"INVIAQry"_s, 0},
-                                   {u"INVIAQry"_s, 3},
-                                   {u"INVIAFacPresQry"_s, 0}};
+  // The image list is one statement; in the first group it is the first of the run's session.
+  const std::vector<Case> cases = {{u"FileList"_s, 0, 1},
+                                   {u"FileList"_s, 0, 2},
+                                   {u"INVIAQry"_s, 0, 2},
+                                   {u"INVIAQry"_s, 3, 2},
+                                   {u"INVIAFacPresQry"_s, 0, 2}};
   for (const Case& c : cases) {
-    const std::string name = c.component.toStdString() + ' ' + std::to_string(c.index);
+    const std::string name = c.component.toStdString() + ' ' + std::to_string(c.index) + " group " +
+                             std::to_string(c.group);
     SetUp();
     Clean();
     AddGroup(2002, u"A/B"_s, u"UA"_s);
@@ -609,11 +613,12 @@ TEST_F(TPriceListXMLStyle7Test, LostSessionAtEachStep)
     SetPresentations(kPresentations, u"A/B"_s, u"UA"_s);
     QueueAttempts({{PriceDocument(kHotel), 0, 1}, {PriceDocument(kHotel), 0, 1}});
     ScriptedStyle7 worker(Style7());
-    // In the second group, once.
+    // In the case's group, once.
     int seen = 0;
     bool killed = false;
     worker.Observer = [&](const db::StatementEvent& e) {
-      if (killed || !e.Before || e.Index != c.index || e.Component != c.component || ++seen < 2)
+      if (killed || !e.Before || e.Index != c.index || e.Component != c.component ||
+          ++seen < c.group)
         return;
       killed = true;
       Db().Exec(u"select pg_terminate_backend(%1, 10000)"_s.arg(e.BackendPid));
@@ -688,4 +693,51 @@ TEST_F(TPriceListXMLStyle7Test, ListLeftByAFailedAttemptIsReplaced)
   EXPECT_EQ(FirstHotel(Files()[0]).toStdString(),
             R"(<Hotel ID="12" Name="Sun &amp; Sea"><Photos><Photo Photo="http://img/12/a_L.JPG"/>)"
             "</Photos></Hotel>");
+}
+
+// Style 7's runs launched by the scheduler with their real classes while the database refuses
+// them.
+class Style7LaunchTest : public StyleLaunchFixture<Style7LaunchTest>
+{
+protected:
+  // The connection errors logged so far, each checked to be followed by the reason.
+  QStringList ConnectionErrors() const
+  {
+    QStringList lines;
+    const auto entries = FLog.Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!entries[i].Message.contains(u"Connection error for"_s))
+        continue;
+      lines.push_back(entries[i].Message);
+      EXPECT_EQ(entries[i].Type, EventType::etError) << entries[i].Message.toStdString();
+      EXPECT_TRUE(i + 1 < entries.size() &&
+                  entries[i + 1].Message.contains(u"no_such_database_l7"_s))
+          << FLog.Text();
+    }
+    return lines;
+  }
+};
+
+// Each launch of either run logs exactly its line, then the reason; the failed run leaves its
+// timer armed, so the next tick launches it again: the normal run every minute, the
+// early-booking run at its time on the next day.
+TEST_F(Style7LaunchTest, RefusedDatabaseLogsEachRunsLineAndTheNextTickLaunchesAgain)
+{
+  const QString normal = u"Program is halting...Connection error for TPriceListXMLStyle7."_s;
+  const QString early = u"Connection error for TPriceListXMLStyleEB7."_s;
+  FClock.SetWall(QDateTime(QDate(2019, 3, 4), QTime(6, 20, 30)));
+  Start();
+  PostRow(7, {{fiActive, 1}, {fiTimePeriod, 1}});
+  FForm->DM->DataBaseName = u"no_such_database_l7"_s;
+  AdvanceMinutes(3, 7);  // 06:21:30 .. 06:23:30
+  EXPECT_EQ(ConnectionErrors(), QStringList(3, normal)) << FLog.Text();
+
+  // The normal run off, the early-booking run at 06:30: once that day, again the next.
+  PostRow(7, {{fiTimePeriod, 0}, {fiPEBExportTime, QTime(6, 30)}});
+  FClock.SetWall(QDateTime(QDate(2019, 3, 4), QTime(6, 28, 30)));
+  AdvanceMinutes(4, 7);  // 06:29:30 .. 06:32:30
+  EXPECT_EQ(ConnectionErrors(), QStringList(3, normal) << early) << FLog.Text();
+  FClock.SetWall(QDateTime(QDate(2019, 3, 5), QTime(6, 28, 30)));
+  AdvanceMinutes(4, 7);
+  EXPECT_EQ(ConnectionErrors(), QStringList(3, normal) << early << early) << FLog.Text();
 }

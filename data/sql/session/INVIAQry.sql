@@ -73,6 +73,24 @@ begin
 end
 $$;
 
+-- The worker's list of the hotel's large photos for one attempt: pg_temp.FileList (private to
+-- the session, so no other user of the database can put photo links into a document between
+-- its filling and its reading) made if INVIAQry has dropped it, emptied of a list that a failed
+-- attempt left, and filled with the names of p_Lines, one a line (a name never holds a line
+-- feed). One call, one round trip. A name is at most 255 bytes (the file system's limit), so
+-- varchar(255) cuts none, and the table needs no TOAST table: each attempt creates and INVIAQry
+-- removes one relation instead of three, which in a session that holds many cached plans costs
+-- about a millisecond each.
+create or replace function pg_temp.INVIAFileList(p_Lines text)
+returns void
+language plpgsql volatile as $$
+begin
+  create temporary table if not exists pg_temp.FileList (Line varchar(255));
+  delete from pg_temp.FileList;
+  insert into pg_temp.FileList (Line) select unnest(string_to_array(p_Lines, chr(10)));
+end
+$$;
+
 -- The INVIA price list of the group (hotel p_Hotel, holiday package p_HolPack, market p_Market,
 -- operator p_Operator) over the catalogue packages p_Packs: the document, hasEB and hasPrice as
 -- GroupQry returns them, the photos those of pg_temp.FileList under p_ImageFilesUrl ||
