@@ -24,12 +24,8 @@ class PeriodWorkerFixture : public DatabaseTest<Suite>
 public:
   static void PrepareDatabase(TestDatabase& db)
   {
-    for (const char* name : {"periods/base.sql", "periodworkers/prices.sql"}) {
-      QFile file(QStringLiteral(HB_SOURCE_DIR "/tests/data/") + QString::fromLatin1(name));
-      if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("cannot read tests/data/") + name);
-      db.Exec(QString::fromUtf8(file.readAll()));
-    }
+    for (const char* name : {"periods/base.sql", "periodworkers/prices.sql"})
+      db.ExecFixture(QString::fromLatin1(name));
   }
 
 protected:

@@ -65,10 +65,7 @@ class TGroupXMLWorkerTest : public WorkerFixture<TGroupXMLWorkerTest>
 public:
   static void PrepareDatabase(TestDatabase& db)
   {
-    QFile file(QStringLiteral(HB_SOURCE_DIR "/tests/data/worker/groups.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-      throw std::runtime_error("cannot read tests/data/worker/groups.sql");
-    db.Exec(QString::fromUtf8(file.readAll()));
+    db.ExecFixture(QStringLiteral("worker/groups.sql"));
   }
 
 protected:

@@ -116,10 +116,7 @@ class TPriceListXMLStyle7Test : public WorkerFixture<TPriceListXMLStyle7Test>
 public:
   static void PrepareDatabase(TestDatabase& db)
   {
-    QFile file(QStringLiteral(HB_SOURCE_DIR "/tests/data/worker/groups.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-      throw std::runtime_error("cannot read tests/data/worker/groups.sql");
-    db.Exec(QString::fromUtf8(file.readAll()));
+    db.ExecFixture(QStringLiteral("worker/groups.sql"));
     db.Exec(
         u"update Hotel set RecID = 12 where Code = 'ABC1';\n"
         "create table WorkerPres (Hotel text, Market text, Doc text);"_s);

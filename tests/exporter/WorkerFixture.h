@@ -20,10 +20,7 @@ class WorkerFixture : public DatabaseTest<Suite>
 public:
   static void PrepareDatabase(TestDatabase& db)
   {
-    QFile file(QStringLiteral(HB_SOURCE_DIR "/tests/data/worker/pairs.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-      throw std::runtime_error("cannot read tests/data/worker/pairs.sql");
-    db.Exec(QString::fromUtf8(file.readAll()));
+    db.ExecFixture(QStringLiteral("worker/pairs.sql"));
   }
 
 protected:

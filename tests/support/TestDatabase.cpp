@@ -1,5 +1,6 @@
 #include "tests/support/TestDatabase.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -111,6 +112,14 @@ db::ConnectionSettings TestDatabase::PasswordSettings() const
 void TestDatabase::Exec(const QString& sql) const
 {
   Run(FName, sql, false);
+}
+
+void TestDatabase::ExecFixture(const QString& path) const
+{
+  QFile file(QStringLiteral(HB_SOURCE_DIR "/tests/data/") + path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read tests/data/" + path.toStdString());
+  Exec(QString::fromUtf8(file.readAll()));
 }
 
 QString TestDatabase::Scalar(const QString& sql) const

@@ -27,6 +27,9 @@ public:
 
   // Runs SQL as the administrator on this database; throws std::runtime_error on failure.
   void Exec(const QString& sql) const;
+  // Runs the SQL file tests/data/<path> of the source tree as Exec does; throws
+  // std::runtime_error when it cannot be read.
+  void ExecFixture(const QString& path) const;
   // Runs a query as the administrator and returns the first column of the first row ("" when none).
   QString Scalar(const QString& sql) const;
 
