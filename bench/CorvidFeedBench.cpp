@@ -199,9 +199,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "CorvidFeedBench: %s\n", e.what());
     status = 2;
   }
-  PGresult* dropped =
-      PQexec(admin.Handle(), ("drop database if exists " + database + " with (force)").constData());
-  PQclear(dropped);
+  DropBenchCopy(admin, database);
   if (status != 0)
     return status;
 

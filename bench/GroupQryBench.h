@@ -173,7 +173,6 @@ inline int Run(int argc, char** argv, const Bench& bench)
   const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
   UseEmbeddedSessionScripts();
 
-  const db::ConnectionSettings settings = BenchConnectionSettings();
   db::Connection admin;
   QByteArray database;
   if (!OpenBenchCopy(bench.Program, bench.Tag, admin, database))
@@ -187,28 +186,17 @@ inline int Run(int argc, char** argv, const Bench& bench)
   std::vector<Measure> results;
   int status = 0;
   try {
-    db::ConnectionSettings benchSettings = settings;
-    benchSettings.DataBaseName = QString::fromUtf8(database);
+    // The template compiles no expressions (jit off); neither does the baseline, so that compile
+    // time never flatters the ratio.
     db::Connection connection;
-    connection.SetSettings(benchSettings);
-    connection.SetAfterConnect([](db::Connection& c) {
-      db::Statement(c, u"set hbxmlexport.now = '2030-01-15 10:00:00'"_s).Execute();
-      // The template compiles no expressions; neither does the baseline, so that compile time
-      // never flatters the ratio.
-      db::Statement(c, u"set jit = off"_s).Execute();
-    });
-    if (!connection.Open())
-      throw db::EDatabaseError(u"cannot connect to the benchmark database"_s);
+    OpenBenchDatabase(connection, database, u"2030-01-15 10:00:00"_s);
     for (const Size& size : sizes)
       results.push_back(MeasureSize(connection, bench, size, smoke ? 1 : 5));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", bench.Program, e.what());
     status = 2;
   }
-  try {
-    RunBenchSql(admin.Handle(), "drop database if exists " + database + " with (force)");
-  } catch (const std::exception&) {
-  }
+  DropBenchCopy(admin, database);
   if (status != 0)
     return status;
 

@@ -232,7 +232,6 @@ int main(int argc, char** argv)
   const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
   UseEmbeddedSessionScripts();
 
-  const db::ConnectionSettings settings = BenchConnectionSettings();
   db::Connection admin;
   QByteArray database;
   if (!OpenBenchCopy("TourIndexQryBench", "tourindex", admin, database))
@@ -249,18 +248,10 @@ int main(int argc, char** argv)
   std::vector<Measure> results;
   int status = 0;
   try {
-    db::ConnectionSettings benchSettings = settings;
-    benchSettings.DataBaseName = QString::fromUtf8(database);
+    // The template compiles no expressions (jit off); neither does the baseline, so that compile
+    // time never flatters the ratio.
     db::Connection connection;
-    connection.SetSettings(benchSettings);
-    connection.SetAfterConnect([](db::Connection& c) {
-      db::Statement(c, u"set hbxmlexport.now = '2030-01-15 10:00:00'"_s).Execute();
-      // The template compiles no expressions; neither does the baseline, so that compile time
-      // never flatters the ratio.
-      db::Statement(c, u"set jit = off"_s).Execute();
-    });
-    if (!connection.Open())
-      throw db::EDatabaseError(u"cannot connect to the benchmark database"_s);
+    OpenBenchDatabase(connection, database, u"2030-01-15 10:00:00"_s);
     for (const Size& size : sizes) {
       // The small pair repeats often enough for its plans to settle and its median to hold.
       const bool small = &size == &sizes.front();
@@ -280,10 +271,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "TourIndexQryBench: %s\n", e.what());
     status = 2;
   }
-  try {
-    RunBenchSql(admin.Handle(), "drop database if exists " + database + " with (force)");
-  } catch (const std::exception&) {
-  }
+  DropBenchCopy(admin, database);
   if (status != 0)
     return status;
 
