@@ -73,8 +73,11 @@ public:
     TCorvidXML feed(Source(), target.isEmpty() ? Out() : target, {}, markets, FSettings,
                     [this] { return this->FNow; });
     std::vector<Entry> seen;
-    feed.Notification().push_back(
-        [&](const THistory& h) { seen.emplace_back(h.Message, h.Market); });
+    feed.Notification().push_back([&](const THistory& h) {
+      seen.emplace_back(h.Message, h.Market);
+      if (FOnReport)
+        FOnReport(h);
+    });
     feed.Execute();
     std::vector<Entry> history;
     for (const THistory& h : *feed.History())
@@ -123,4 +126,6 @@ public:
   }
 
   TCorvidSettings FSettings;
+  // Called with each report as the feed makes it: a test acts in the middle of a run.
+  std::function<void(const THistory&)> FOnReport;
 };

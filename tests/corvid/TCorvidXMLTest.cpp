@@ -1,6 +1,9 @@
+#include "common/ScopeExit.h"
+#include "common/SystemError.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/corvid/FeedFixture.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -14,9 +17,43 @@ namespace {
 
 class TCorvidXMLTest : public FeedFixture<TCorvidXMLTest>
 {
+protected:
+  // Empty source and target folders, a docs folder and no report hook: the start of a table's
+  // next case.
+  void Fresh()
+  {
+    for (const QString& name : QDir(Source()).entryList(QDir::Files))
+      QFile::remove(Source() + u'/' + name);
+    QDir(Out()).removeRecursively();
+    QDir().mkpath(Out());
+    QDir().mkpath(FHome.File(u"docs"_s));
+    FOnReport = {};
+  }
 };
 
 const QString kFile = u"CZLUMOMAR_2019-21-03.xml"_s;
+
+// True when Text is Pattern, in which each '*' stands for any text.
+bool Matches(const QString& Pattern, const QString& Text)
+{
+  QStringList pieces = Pattern.split(u'*');
+  for (QString& piece : pieces)
+    piece = QRegularExpression::escape(piece);
+  const QRegularExpression pattern(QRegularExpression::anchoredPattern(pieces.join(u".*"_s)),
+                                   QRegularExpression::DotMatchesEverythingOption);
+  return pattern.match(Text).hasMatch();
+}
+
+// Got with each message that matches its expected pattern replaced by the pattern, so that
+// EXPECT_EQ(Matched(got, want), want) shows only the entries that differ.
+std::vector<TCorvidXMLTest::Entry> Matched(std::vector<TCorvidXMLTest::Entry> got,
+                                           const std::vector<TCorvidXMLTest::Entry>& want)
+{
+  for (size_t i = 0; i < got.size() && i < want.size(); ++i)
+    if (got[i].second == want[i].second && Matches(want[i].first, got[i].first))
+      got[i].first = want[i].first;
+  return got;
+}
 
 TEST_F(TCorvidXMLTest, WithoutArchivesEachMarketGetsAnEmptyFile)
 {
@@ -154,6 +191,46 @@ TEST_F(TCorvidXMLTest, BadInputIsReportedAndTheRunGoesOn)
              t.FHome.Path(), QString::fromLocal8Bit(std::strerror(ENOENT)))};
        },
        false},
+      {"a scratch document unreadable at the merge",
+       [](TCorvidXMLTest& t) {
+         t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
+         const QString pk2 = t.Archive(u"h1-pk2.xml"_s, u"CZLUMOMAR"_s);
+         const QString docs = t.FHome.File(u"docs"_s);
+         // While the second archive is read, the first one's document is spoilt: the merge
+         // skips its pair and still takes the second.
+         t.FOnReport = [&t, pk2, docs](const THistory& h) {
+           if (h.Message == u"[%1] File in progress"_s.arg(pk2)) {
+             const QStringList folders = QDir(docs).entryList({u"corvid.*"_s}, QDir::Dirs);
+             QFile doc(docs + u'/' + folders.value(0) + u"/1.xml"_s);
+             ASSERT_TRUE(doc.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                 << doc.fileName().toStdString();
+             doc.write("no document");
+           } else if (h.Message == u"Bitti") {
+             const QString merged = QString::fromUtf8(Tree(t.Out() + u'/' + kFile));
+             EXPECT_FALSE(merged.contains(u"<trip code=\"PK1\""_s)) << merged.toStdString();
+             EXPECT_TRUE(merged.contains(u"<trip code=\"PK2\""_s)) << merged.toStdString();
+           }
+         };
+         return QStringList{u"[%1] 2 prices without a room left out"_s.arg(pk2),
+                            u"[%1/corvid.*/1.xml] file not found in docs"_s.arg(docs)};
+       },
+       true},
+      {"the target folder missing",
+       [](TCorvidXMLTest& t) {
+         t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
+         QDir(t.Out()).removeRecursively();
+         return QStringList{
+             u"General Error : [%1/%2: %3] "_s.arg(t.Out(), kFile, SystemReason(ENOENT))};
+       },
+       false},
+      {"a folder where the market's file goes",
+       [](TCorvidXMLTest& t) {
+         t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
+         QDir().mkpath(t.Out() + u'/' + kFile + u"/x"_s);
+         return QStringList{
+             u"General Error : [%1/%2: %3] "_s.arg(t.Out(), kFile, SystemReason(EISDIR))};
+       },
+       false},
       {"a folder where the archive goes",
        [](TCorvidXMLTest& t) {
          QDir().mkpath(t.Out() + u'/' + kFile + u".zip/x"_s);
@@ -163,28 +240,93 @@ TEST_F(TCorvidXMLTest, BadInputIsReportedAndTheRunGoesOn)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    for (const QString& name : QDir(Source()).entryList(QDir::Files))
-      QFile::remove(Source() + u'/' + name);
-    QDir(Out()).removeRecursively();
-    QDir().mkpath(Out());
-    QDir().mkpath(FHome.File(u"docs"_s));
+    Fresh();
     const QStringList expected = c.Arrange(*this);
     std::vector<Entry> want;
     for (const QString& e : expected)
       want.emplace_back(e.section(u'|', 0, 0),
                         e.contains(u'|') ? e.section(u'|', 1) : u"CZLUMOMAR"_s);
     want.emplace_back(u"Bitti"_s, u"CZLUMOMAR"_s);
-    auto got = WithoutProgress(Run(u"CZLUMOMAR"_s));
-    if (!got.empty() && want.front().first == u"General Error : [*] ") {
-      EXPECT_TRUE(got.front().first.startsWith(u"General Error : ["))
-          << got.front().first.toStdString();
-      got.front().first = want.front().first;
-    }
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(QFile::exists(Out() + u'/' + kFile), c.FileWritten);
+    EXPECT_EQ(Matched(WithoutProgress(Run(u"CZLUMOMAR"_s)), want), want);
+    FOnReport = {};
+    EXPECT_EQ(QFileInfo(Out() + u'/' + kFile).isFile(), c.FileWritten);
     EXPECT_TRUE(Docs().isEmpty()) << Docs().join(u' ').toStdString();
     EXPECT_FALSE(QFile::exists(FHome.File(u"evil.xml"_s)));
     EXPECT_FALSE(QFile::exists(FHome.Path() + u"/../evil.xml"_s));
+    EXPECT_EQ(Sessions().Count(), 0);
+  }
+}
+
+// A step that cannot read the back office ends the market with the general error and the step's
+// message. At the market's start (the login, the static lists, a server that cannot be reached)
+// the market ends there, without "Bitti"; while an archive is written the archives and the merge
+// end, and the market still reports "Bitti". No file, scratch document or session stays.
+TEST_F(TCorvidXMLTest, AReadThatFailsEndsTheMarketWithItsMessage)
+{
+  struct Case
+  {
+    const char* Name;
+    // SQL that breaks the step and SQL that mends it; none: the server cannot be reached.
+    std::pair<QString, QString> Fault;
+    QString Message;  // of the general error; '*' stands for any text
+    bool Bitti;
+  };
+  const auto renamed = [](const char* table) {
+    const QString name = QString::fromLatin1(table);
+    return std::pair{u"alter table %1 rename to %1Gone"_s.arg(name),
+                     u"alter table %1Gone rename to %1"_s.arg(name)};
+  };
+  const Case cases[] = {
+      {"the login", renamed("AgencyUser"), u"*agencyuser*"_s, false},
+      {"the room list", renamed("HotelRoom"), u"*hotelroom*"_s, false},
+      {"the board list", renamed("HotelBoard"), u"*hotelboard*"_s, false},
+      {"the location list",
+       {u"alter table Location rename column Village to VillageGone"_s,
+        u"alter table Location rename column VillageGone to Village"_s},
+       u"*village*"_s,
+       false},
+      {"the server", {}, u"*%1*"_s.arg(FHome.Path()), false},
+      {"the text categories", renamed("HotelTextCat"), u"Hotel text categories could not be read"_s,
+       true},
+      {"the presentations", renamed("HotelPres"), u"*hotelpres*"_s, true},
+      {"the hotel's id",
+       {u"alter table Hotel alter column RecID type bigint; "
+        "update Hotel set RecID = 5000000000 where Code = 'H1'"_s,
+        u"update Hotel set RecID = 500 where Code = 'H1'; "
+        "alter table Hotel alter column RecID type integer"_s},
+       u"\"5000000000\" is not a valid 32-bit integer"_s,
+       true},
+      {"the pictures", renamed("HotelPict"), u"*hotelpict*"_s, true},
+      {"the rooms' beds", renamed("HotelAccom"), u"*hotelaccom*"_s, true},
+      {"the catalogue", renamed("CatPackMarket"), u"*catpackmarket*"_s, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Fresh();
+    Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
+    if (c.Fault.first.isEmpty()) {
+      // A socket folder without a server.
+      db::ConnectionSettings down = Db().Settings();
+      down.ServerName = FHome.Path();
+      FConnection->Close();
+      FConnection->SetSettings(down);
+    } else {
+      Db().Exec(c.Fault.first);
+    }
+    const ScopeExit mend([&] {
+      if (c.Fault.first.isEmpty())
+        FConnection->SetSettings(Db().Settings());
+      else
+        Db().Exec(c.Fault.second);
+    });
+
+    std::vector<Entry> want = {{u"General Error : [%1] "_s.arg(c.Message), u"CZLUMOMAR"_s}};
+    if (c.Bitti)
+      want.emplace_back(u"Bitti"_s, u"CZLUMOMAR"_s);
+    EXPECT_EQ(Matched(WithoutProgress(Run(u"CZLUMOMAR"_s)), want), want);
+    EXPECT_FALSE(FHome.Exists(u"out/"_s + kFile));
+    EXPECT_FALSE(FHome.Exists(u"out/"_s + kFile + u".zip"_s));
+    EXPECT_TRUE(Docs().isEmpty()) << Docs().join(u' ').toStdString();
     EXPECT_EQ(Sessions().Count(), 0);
   }
 }
