@@ -806,7 +806,10 @@ create or replace function pg_temp.PackageOffers(p_HolPack text, p_Now timestamp
 returns table (KeyID bigint, SpoPer numeric, AdlVal numeric, ExtB1Val numeric,
                ExtB2Val numeric, ChdGrp1Val numeric, ChdGrp2Val numeric, ChdGrp3Val numeric,
                ChdGrp4Val numeric, PasEBValid smallint)
-language sql stable as $$
+-- In PL/pgSQL, so that the session keeps the statement's plan between calls.
+language plpgsql stable as $$
+begin
+  return query
   with Keys as materialized (
     select * from jsonb_to_recordset(p_Keys)
       as k (KeyID bigint, PriceListNo integer, CheckIn timestamp, Night integer, Hotel text,
@@ -848,5 +851,6 @@ language sql stable as $$
            o.AgencyGrp collate "C" desc nulls last, o.SaleResource collate "C" desc nulls last,
            o.Room collate "C" desc nulls last, o.Accom collate "C" desc nulls last,
            hc.Service collate "C" desc nulls last, hc.HotCat collate "C" desc nulls last,
-           hc.HotLocation desc nulls last, fc.Service collate "C" desc nulls last, o.ValID desc
+           hc.HotLocation desc nulls last, fc.Service collate "C" desc nulls last, o.ValID desc;
+end
 $$;

@@ -143,30 +143,44 @@ begin
     HotelChdRecNo, HotSaleAdl, HotSaleExtBed1, HotSaleExtBed2, PLDepFlight,
     HolPack, Operator, Market, PasEBValid, PLSpoExists, FlightClass,
     SaleBegDate, SaleEndDate, ResBegDate, ResEndDate, HotCat, HotLocation, ChdCalcSale)
-  select row_number() over (), P.RecID, pa.RecNo, pp.RecNo,
+  with Pack as materialized (
+    -- The package and the hotel, read once for all lines.
+    select P.RecID, P.HolPack, P.Operator, P.Market, P.PasEBValid, P.PLSpoExists, P.FlightClass,
+           P.SaleBegDate, P.SaleEndDate, P.BegDate, P.EndDate, h.Category, h.Location,
+           h.ChdCalcSale
+    from CatalogPack P
+    join Hotel h on h.Code = p_Hotel
+    join HotelCat hc on hc.Code = h.Category
+    where P.RecID = p_CatPackId
+  ),
+  Lines as materialized (
+    -- The active price lines of visible rooms and boards within the market's limits, checked
+    -- once per line rather than once per check-in.
+    select pa.CatPackID, pa.RecNo, pa.Hotel, pa.Room, pa.Accom, pa.Board, pa.Adl, pa.SaleCur
+    from CatPriceA pa
+    join HotelRoom hr on hr.Hotel = pa.Hotel and hr.Code = pa.Room
+    join HotelAccom ha on ha.Hotel = pa.Hotel and ha.Room = pa.Room and ha.Code = pa.Accom
+    join HotelBoard hb on hb.Hotel = pa.Hotel and hb.Code = pa.Board
+    where pa.CatPackID = p_CatPackId and pa.Status = 1 and pa.Hotel = p_Hotel
+      and (hr.VisiblePL is null or hr.VisiblePL = 'Y') and (hr.VisibleXML is null or hr.VisibleXML = 1)
+      and (hb.VisiblePL is null or hb.VisiblePL = 'Y') and (hb.VisibleXML is null or hb.VisibleXML = 1)
+      and ha.MaxAdl <= coalesce(p_MaxAdl, ha.MaxAdl)
+      and ha.MaxChd <= coalesce(p_MaxChd, ha.MaxChd)
+  )
+  select row_number() over (), k.RecID, pa.RecNo, pp.RecNo,
          pa.Hotel, pa.Room, pa.Accom, pa.Board, pa.Adl, pp.CheckIn, pp.Night, pa.SaleCur,
          pp.SaleAdl, pp.SaleExtBed1, pp.SaleExtBed2,
          pp.SaleChdG1, pp.SaleChdG2, pp.SaleChdG3, pp.SaleChdG4,
          pp.ChdG1Age1, pp.ChdG1Age2, pp.ChdG2Age1, pp.ChdG2Age2,
          pp.ChdG3Age1, pp.ChdG3Age2, pp.ChdG4Age1, pp.ChdG4Age2,
          pp.HotelChdRecNo, pp.HotSaleAdl, pp.HotSaleExtBed1, pp.HotSaleExtBed2, pp.DepFlight,
-         P.HolPack, P.Operator, P.Market, P.PasEBValid, P.PLSpoExists, P.FlightClass,
-         P.SaleBegDate, P.SaleEndDate, P.BegDate, P.EndDate,
-         h.Category, h.Location, h.ChdCalcSale
-  from CatPriceA pa
+         k.HolPack, k.Operator, k.Market, k.PasEBValid, k.PLSpoExists, k.FlightClass,
+         k.SaleBegDate, k.SaleEndDate, k.BegDate, k.EndDate,
+         k.Category, k.Location, k.ChdCalcSale
+  from Lines pa
   join CatPriceP pp on pp.CatPackID = pa.CatPackID and pp.PriceAID = pa.RecNo
-  join CatalogPack P on P.RecID = pa.CatPackID
-  join Hotel h on h.Code = pa.Hotel
-  join HotelRoom hr on hr.Hotel = pa.Hotel and hr.Code = pa.Room
-  join HotelAccom ha on ha.Hotel = pa.Hotel and ha.Room = pa.Room and ha.Code = pa.Accom
-  join HotelBoard hb on hb.Hotel = pa.Hotel and hb.Code = pa.Board
-  join HotelCat hc on hc.Code = h.Category
-  where pa.CatPackID = p_CatPackId and pa.Status = 1 and pa.Hotel = p_Hotel
-    and pp.CheckIn >= p_Today and pp.CheckIn >= p_Beg and pp.CheckIn <= p_End
-    and (hr.VisiblePL is null or hr.VisiblePL = 'Y') and (hr.VisibleXML is null or hr.VisibleXML = 1)
-    and (hb.VisiblePL is null or hb.VisiblePL = 'Y') and (hb.VisibleXML is null or hb.VisibleXML = 1)
-    and ha.MaxAdl <= coalesce(p_MaxAdl, ha.MaxAdl)
-    and ha.MaxChd <= coalesce(p_MaxChd, ha.MaxChd)
+  cross join Pack k
+  where pp.CheckIn >= p_Today and pp.CheckIn >= p_Beg and pp.CheckIn <= p_End
     and pp.Night <= coalesce(p_MaxNight, pp.Night);
   get diagnostics v_Lines = row_count;
   return v_Lines;
