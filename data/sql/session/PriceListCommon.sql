@@ -149,7 +149,9 @@ $$;
 -- location, a location's name), kept for the session: each is asked of the back office once, and
 -- the cache is emptied when a run starts (ForgetLookups, by the pair searches), so that a name
 -- changed during a long run is seen by the next run. Kind 1 local name (ID a name id, Code the
--- language or market), 2 country (ID a location, the value its RecID), 3 location name.
+-- language or market), 2 country (ID a location, the value its RecID), 3 location name. A NULL
+-- argument is kept too (items without a name id are as frequent as the others): the kind
+-- plus 10 for a NULL ID (kept as 0), plus 20 for a NULL Code (kept as '').
 create temp table if not exists pg_temp.Lookups (
   Kind smallint, ID integer, Code text, Value text,
   primary key (Kind, ID, Code)
@@ -160,21 +162,18 @@ returns text
 language plpgsql volatile as $$
 declare
   v_Value text;
-  v_Kept boolean := p_ID is not null and p_Code is not null;
+  v_Kind smallint := p_Kind + case when p_ID is null then 10 else 0 end
+                            + case when p_Code is null then 20 else 0 end;
 begin
-  if v_Kept then
-    select l.Value into v_Value from pg_temp.Lookups l
-    where l.Kind = p_Kind and l.ID = p_ID and l.Code = p_Code;
-    if found then
-      return v_Value;
-    end if;
+  select l.Value into v_Value from pg_temp.Lookups l
+  where l.Kind = v_Kind and l.ID = coalesce(p_ID, 0) and l.Code = coalesce(p_Code, '');
+  if found then
+    return v_Value;
   end if;
   v_Value := case p_Kind when 1 then dbo.FindLocalName(p_ID, p_Code)
                          when 2 then dbo.GetCountry(p_ID)::text
                          else dbo.ufn_GetLocationName(p_ID) end;
-  if v_Kept then
-    insert into pg_temp.Lookups values (p_Kind, p_ID, p_Code, v_Value);
-  end if;
+  insert into pg_temp.Lookups values (v_Kind, coalesce(p_ID, 0), coalesce(p_Code, ''), v_Value);
   return v_Value;
 end
 $$;
