@@ -145,6 +145,37 @@ begin
 end
 $$;
 
+-- Makes the session's working tables p_Tables, just created by the caller without an ON COMMIT
+-- action, tables whose rows go at the end of each transaction (on commit delete rows) and that
+-- keep every value in the row: each column stored plain, so that the table has no TOAST table.
+-- PostgreSQL empties such tables at every commit of the session that touched a temporary table,
+-- and with a TOAST table that means truncating it and building its index again each time, which
+-- costs more than a small price list. The rows of a working table are a few hundred bytes.
+-- Names are the callers' own (lower-cased as unquoted names are).
+create or replace function pg_temp.MakeWorkTables(p_Tables text[]) returns void
+language plpgsql volatile as $$
+declare
+  v_Table text;
+  v_Column name;
+begin
+  foreach v_Table in array p_Tables loop
+    v_Table := lower(v_Table);
+    execute format('alter table pg_temp.%I rename to %I', v_Table, v_Table || '_shape');
+    for v_Column in
+      select a.attname from pg_attribute a
+      where a.attrelid = format('pg_temp.%I', v_Table || '_shape')::regclass
+        and a.attnum > 0 and not a.attisdropped and a.attstorage <> 'p'
+    loop
+      execute format('alter table pg_temp.%I alter column %I set storage plain',
+                     v_Table || '_shape', v_Column);
+    end loop;
+    execute format('create temp table %I (like pg_temp.%I including storage) '
+                   'on commit delete rows', v_Table, v_Table || '_shape');
+    execute format('drop table pg_temp.%I', v_Table || '_shape');
+  end loop;
+end
+$$;
+
 -- What the documents look up again and again in the back office (local names, the country of a
 -- location, a location's name), kept for the session: each is asked of the back office once, and
 -- the cache is emptied when a run starts (ForgetLookups, by the pair searches), so that a name
