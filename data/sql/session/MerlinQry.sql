@@ -72,7 +72,7 @@ begin
     delete from pg_temp.ZZZ;
     return;
   end if;
-  create temp table if not exists pg_temp.X1 (
+  create temp table pg_temp.X1 (
     PriceListNo integer, ARecNo integer, Hotel varchar(10), Room varchar(10),
     Accom varchar(10), Board varchar(10), Adl integer, ExtBed integer, Chd integer,
     PRecNo integer, CheckIn timestamp(0), Night integer, SalePrice numeric(18,2),
@@ -95,15 +95,15 @@ begin
     HotelName varchar(100), HotCat varchar(10), HotLocation integer, ChdCalcSale smallint,
     RoomName varchar(100), AccomName varchar(100), BoardName varchar(100),
     CatName varchar(100)
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.GroupFlights (
+  );
+  create temp table pg_temp.GroupFlights (
     Flight varchar(10), DepAir varchar(10), ArrAir varchar(10), DepCity text, ArrCity text,
     Date timestamp(0), DepTime text, ArrTime text, AirLine varchar(10), AirLineName text,
     LatinAirLineName text, AirLineCarCode varchar(3), Airport varchar(10), AirPortName text,
     LatinAirPortName text, AirportCity integer, AirportCityCode varchar(10),
     AirportCityName text, AirportCityLatinName text, Direction text
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.GroupXXX (
+  );
+  create temp table pg_temp.GroupXXX (
     UKey text, PriceListNo integer, Package varchar(10), PriceAID integer, ARecNo integer,
     Hotel varchar(10), Room varchar(10), Accom varchar(10), Board varchar(10), Adl integer,
     PRecNo integer, CheckIn timestamp(0), Night integer, AdlPrice numeric(18,2),
@@ -133,16 +133,16 @@ begin
     SalePrice numeric(18,2), OldSalePrice numeric(18,2), PLDepFlight varchar(10),
     HotSaleAdl numeric(18,2), HotSaleExtBed1 numeric(18,2), HotSaleExtBed2 numeric(18,2),
     TermType text
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.GroupEBTbl (
+  );
+  create temp table pg_temp.GroupEBTbl (
     OwnerOperator varchar(10), OwnerMarket varchar(10), Operator varchar(10),
     Market varchar(10), Hotel varchar(10), Room varchar(10), Board varchar(10),
     HolPack varchar(10), HolPackGrp varchar(10), CrtDate timestamp(0),
     SaleBegDate timestamp(0), SaleEndDate timestamp(0), ResBegDate timestamp(0),
     ResEndDate timestamp(0), MinDay integer, MaxDay integer, DoW varchar(7),
     PasEBPer numeric(5,2), EB_RecID integer, PEB_RecID integer, PEB_CinAccom integer
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.ZZZ (
+  );
+  create temp table pg_temp.ZZZ (
     PriceListNo integer, CheckIn timestamp(0), Night integer, Hotel varchar(10),
     Room varchar(10), Accom varchar(10), HotelCity integer, HotCat varchar(10),
     PLDepFlight varchar(10),
@@ -151,7 +151,8 @@ begin
     SpoChdGrp3Val numeric(18,2), SpoChdGrp4Val numeric(18,2), SpoFlightTot numeric(18,2),
     PasEBValidFlight smallint, EBFlightValid smallint, EBHotelValid smallint,
     Board varchar(10)
-  ) on commit delete rows;
+  );
+  perform pg_temp.MakeWorkTables(array['X1', 'GroupFlights', 'GroupXXX', 'GroupEBTbl', 'ZZZ']);
 end
 $$;
 

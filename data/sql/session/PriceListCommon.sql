@@ -145,11 +145,44 @@ begin
 end
 $$;
 
+-- Makes the session's working tables p_Tables, just created by the caller without an ON COMMIT
+-- action, tables whose rows go at the end of each transaction (on commit delete rows) and that
+-- keep every value in the row: each column stored plain, so that the table has no TOAST table.
+-- PostgreSQL empties such tables at every commit of the session that touched a temporary table,
+-- and with a TOAST table that means truncating it and building its index again each time, which
+-- costs more than a small price list. The rows of a working table are a few hundred bytes.
+-- Names are the callers' own (lower-cased as unquoted names are).
+create or replace function pg_temp.MakeWorkTables(p_Tables text[]) returns void
+language plpgsql volatile as $$
+declare
+  v_Table text;
+  v_Column name;
+begin
+  foreach v_Table in array p_Tables loop
+    v_Table := lower(v_Table);
+    execute format('alter table pg_temp.%I rename to %I', v_Table, v_Table || '_shape');
+    for v_Column in
+      select a.attname from pg_attribute a
+      where a.attrelid = format('pg_temp.%I', v_Table || '_shape')::regclass
+        and a.attnum > 0 and not a.attisdropped and a.attstorage <> 'p'
+    loop
+      execute format('alter table pg_temp.%I alter column %I set storage plain',
+                     v_Table || '_shape', v_Column);
+    end loop;
+    execute format('create temp table %I (like pg_temp.%I including storage) '
+                   'on commit delete rows', v_Table, v_Table || '_shape');
+    execute format('drop table pg_temp.%I', v_Table || '_shape');
+  end loop;
+end
+$$;
+
 -- What the documents look up again and again in the back office (local names, the country of a
 -- location, a location's name), kept for the session: each is asked of the back office once, and
 -- the cache is emptied when a run starts (ForgetLookups, by the pair searches), so that a name
 -- changed during a long run is seen by the next run. Kind 1 local name (ID a name id, Code the
--- language or market), 2 country (ID a location, the value its RecID), 3 location name.
+-- language or market), 2 country (ID a location, the value its RecID), 3 location name. A NULL
+-- argument is kept too (items without a name id are as frequent as the others): the kind
+-- plus 10 for a NULL ID (kept as 0), plus 20 for a NULL Code (kept as '').
 create temp table if not exists pg_temp.Lookups (
   Kind smallint, ID integer, Code text, Value text,
   primary key (Kind, ID, Code)
@@ -160,21 +193,18 @@ returns text
 language plpgsql volatile as $$
 declare
   v_Value text;
-  v_Kept boolean := p_ID is not null and p_Code is not null;
+  v_Kind smallint := p_Kind + case when p_ID is null then 10 else 0 end
+                            + case when p_Code is null then 20 else 0 end;
 begin
-  if v_Kept then
-    select l.Value into v_Value from pg_temp.Lookups l
-    where l.Kind = p_Kind and l.ID = p_ID and l.Code = p_Code;
-    if found then
-      return v_Value;
-    end if;
+  select l.Value into v_Value from pg_temp.Lookups l
+  where l.Kind = v_Kind and l.ID = coalesce(p_ID, 0) and l.Code = coalesce(p_Code, '');
+  if found then
+    return v_Value;
   end if;
   v_Value := case p_Kind when 1 then dbo.FindLocalName(p_ID, p_Code)
                          when 2 then dbo.GetCountry(p_ID)::text
                          else dbo.ufn_GetLocationName(p_ID) end;
-  if v_Kept then
-    insert into pg_temp.Lookups values (p_Kind, p_ID, p_Code, v_Value);
-  end if;
+  insert into pg_temp.Lookups values (v_Kind, coalesce(p_ID, 0), coalesce(p_Code, ''), v_Value);
   return v_Value;
 end
 $$;
@@ -806,7 +836,10 @@ create or replace function pg_temp.PackageOffers(p_HolPack text, p_Now timestamp
 returns table (KeyID bigint, SpoPer numeric, AdlVal numeric, ExtB1Val numeric,
                ExtB2Val numeric, ChdGrp1Val numeric, ChdGrp2Val numeric, ChdGrp3Val numeric,
                ChdGrp4Val numeric, PasEBValid smallint)
-language sql stable as $$
+-- In PL/pgSQL, so that the session keeps the statement's plan between calls.
+language plpgsql stable as $$
+begin
+  return query
   with Keys as materialized (
     select * from jsonb_to_recordset(p_Keys)
       as k (KeyID bigint, PriceListNo integer, CheckIn timestamp, Night integer, Hotel text,
@@ -848,5 +881,6 @@ language sql stable as $$
            o.AgencyGrp collate "C" desc nulls last, o.SaleResource collate "C" desc nulls last,
            o.Room collate "C" desc nulls last, o.Accom collate "C" desc nulls last,
            hc.Service collate "C" desc nulls last, hc.HotCat collate "C" desc nulls last,
-           hc.HotLocation desc nulls last, fc.Service collate "C" desc nulls last, o.ValID desc
+           hc.HotLocation desc nulls last, fc.Service collate "C" desc nulls last, o.ValID desc;
+end
 $$;

@@ -21,7 +21,7 @@ begin
     delete from pg_temp.Style3EBAmountTbl;
     return;
   end if;
-  create temp table if not exists pg_temp.Style3XXX (
+  create temp table pg_temp.Style3XXX (
     UKey text,
     PriceListNo integer, Package varchar(10), PriceAID integer, PRecNo integer,
     HAPRecID integer,
@@ -51,20 +51,22 @@ begin
     HKB_AdlPrice numeric(18,2), HKB_SupPer numeric(18,2), HKB_EBOpt smallint,
     HKB_Cur varchar(10), HKB_Amount numeric(18,2),
     HotSaleAdl numeric(18,2), HotSaleExtBed1 numeric(18,2), HotSaleExtBed2 numeric(18,2)
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.Style3EBTbl (
+  );
+  create temp table pg_temp.Style3EBTbl (
     ChoiceNo bigint, LineID integer, Room varchar(10), Board varchar(10),
     ResBegDate timestamp(0), ResEndDate timestamp(0), MinDay integer, MaxDay integer,
     DoW varchar(7), PasEBPer numeric(5,2)
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.Style3yyy (
+  );
+  create temp table pg_temp.Style3yyy (
     CatPricePID integer
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.Style3EBAmountTbl (
+  );
+  create temp table pg_temp.Style3EBAmountTbl (
     CatPricePID integer, SaleAdl numeric(18,2), SaleExtBed1 numeric(18,2),
     SaleExtBed2 numeric(18,2), SaleChdG1 numeric(18,2), SaleChdG2 numeric(18,2),
     SaleChdG3 numeric(18,2), SaleChdG4 numeric(18,2)
-  ) on commit delete rows;
+  );
+  perform pg_temp.MakeWorkTables(array['Style3XXX', 'Style3EBTbl', 'Style3yyy',
+                                       'Style3EBAmountTbl']);
 end
 $$;
 

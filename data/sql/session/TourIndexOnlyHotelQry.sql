@@ -23,7 +23,7 @@ begin
     delete from pg_temp.OnlyHotelEBAmountTbl;
     return;
   end if;
-  create temp table if not exists pg_temp.OnlyHotelX1 (
+  create temp table pg_temp.OnlyHotelX1 (
     PriceListNo integer, ARecNo integer, PRecNo integer,
     Hotel varchar(10), Room varchar(10), Accom varchar(10), Board varchar(10), Adl integer,
     CheckIn timestamp(0), Night integer, Cur varchar(10), SalePrice numeric(18,2),
@@ -40,8 +40,8 @@ begin
     SaleBegDate timestamp(0), SaleEndDate timestamp(0),
     ResBegDate timestamp(0), ResEndDate timestamp(0),
     HotCat varchar(10), HotLocation integer, ChdCalcSale smallint
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.OnlyHotelXXX (
+  );
+  create temp table pg_temp.OnlyHotelXXX (
     UKey text,
     PriceListNo integer, Package varchar(10), ARecNo integer, PRecNo integer, HAPRecID integer,
     Hotel varchar(10), Room varchar(10), Accom varchar(10), Board varchar(10), Adl integer,
@@ -68,20 +68,22 @@ begin
     HKB_AdlPrice numeric(18,2), HKB_SupPer numeric(18,2), HKB_EBOpt smallint,
     HKB_Cur varchar(10), HKB_Amount numeric(18,2),
     HotSaleAdl numeric(18,2), HotSaleExtBed1 numeric(18,2), HotSaleExtBed2 numeric(18,2)
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.OnlyHotelEBTbl (
+  );
+  create temp table pg_temp.OnlyHotelEBTbl (
     ChoiceNo bigint, LineID integer, Room varchar(10), Board varchar(10),
     ResBegDate timestamp(0), ResEndDate timestamp(0), MinDay integer, MaxDay integer,
     DoW varchar(7), PasEBPer numeric(5,2)
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.OnlyHotelyyy (
+  );
+  create temp table pg_temp.OnlyHotelyyy (
     CatPricePID integer
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.OnlyHotelEBAmountTbl (
+  );
+  create temp table pg_temp.OnlyHotelEBAmountTbl (
     CatPricePID integer, SaleAdl numeric(18,2), SaleExtBed1 numeric(18,2),
     SaleExtBed2 numeric(18,2), SaleChdG1 numeric(18,2), SaleChdG2 numeric(18,2),
     SaleChdG3 numeric(18,2), SaleChdG4 numeric(18,2)
-  ) on commit delete rows;
+  );
+  perform pg_temp.MakeWorkTables(array['OnlyHotelX1', 'OnlyHotelXXX', 'OnlyHotelEBTbl',
+                                       'OnlyHotelyyy', 'OnlyHotelEBAmountTbl']);
 end
 $$;
 

@@ -26,7 +26,7 @@ $$;
 
 -- Makes the working tables ready for a call: created once per session (when absent), they
 -- live with the session, so that the statements that read them keep their plans; their rows go
--- at the end of each transaction, and a call finds them empty. No keys: the steps read them
+-- at the end of each transaction (MakeWorkTables), and a call finds them empty. No keys: the steps read them
 -- whole. CandTbl (priced lines, RecID numbering them in the call), EBTbl (early-booking rule
 -- lines), YYY (special-offer keys), PLSPOHotel (hotel offers), XXX (lines by occupancy: the
 -- working values of each price row that later steps read; what only the filling needs, such as
@@ -45,7 +45,7 @@ begin
     delete from pg_temp.HKBRateTbl;
     return;
   end if;
-  create temp table if not exists pg_temp.CandTbl (
+  create temp table pg_temp.CandTbl (
     RecID integer,
     PriceListNo integer, ARecNo integer, PRecNo integer,
     Hotel varchar(10), Room varchar(10), Accom varchar(10), Board varchar(10), Adl integer,
@@ -64,23 +64,23 @@ begin
     SaleBegDate timestamp(0), SaleEndDate timestamp(0),
     ResBegDate timestamp(0), ResEndDate timestamp(0),
     HotCat varchar(10), HotLocation integer, ChdCalcSale smallint
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.EBTbl (
+  );
+  create temp table pg_temp.EBTbl (
     ChoiceNo integer,
     RuleID integer, LineID integer,
     Room varchar(10), Board varchar(10), HolPack varchar(10), HolPackGrp varchar(10),
     CrtDate timestamp(0), SaleBegDate timestamp(0), SaleEndDate timestamp(0),
     ResBegDate timestamp(0), ResEndDate timestamp(0),
     MinDay integer, MaxDay integer, DoW varchar(7), PasEBPer numeric(5,2), CinAccom smallint
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.YYY (
+  );
+  create temp table pg_temp.YYY (
     CheckIn timestamp(0), Night integer, Room varchar(10), Accom varchar(10),
     HotelCity integer, HotCat varchar(10), PLDepFlight varchar(10),
     SpoPer numeric(18,2), AdlVal numeric(18,2), ExtB1Val numeric(18,2), ExtB2Val numeric(18,2),
     ChdGrp1Val numeric(18,2), ChdGrp2Val numeric(18,2), ChdGrp3Val numeric(18,2),
     ChdGrp4Val numeric(18,2), PasEBValidFlight smallint, Found boolean
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.PLSPOHotel (
+  );
+  create temp table pg_temp.PLSPOHotel (
     RecID integer, SpoID integer, Hotel varchar(10), Room varchar(10), Accom varchar(10),
     Board varchar(10), CheckIn timestamp(0), Night integer, Adult integer,
     ChdAgeG1 integer, ChdAgeG2 integer, ChdAgeG3 integer, ChdAgeG4 integer,
@@ -88,8 +88,8 @@ begin
     EBed2 numeric(18,2), ChdG1 numeric(18,2), ChdG2 numeric(18,2), ChdG3 numeric(18,2),
     ChdG4 numeric(18,2), RegDate timestamp(0), Agency varchar(10), AgencyGrp varchar(10),
     SaleResource varchar(10), PasEBValid smallint
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.XXX (
+  );
+  create temp table pg_temp.XXX (
     UKey text,
     PriceListNo integer, Package varchar(10), ARecNo integer, PRecNo integer, HAPRecID integer,
     Hotel varchar(10), Room varchar(10), Accom varchar(10), Board varchar(10), Adl integer,
@@ -117,10 +117,12 @@ begin
     HKB_AdlPrice numeric(18,2), HKB_SupPer numeric(18,2), HKB_EBOpt smallint,
     HKB_Cur varchar(10), HKB_Amount numeric(18,2),
     HotSaleAdl numeric(18,2), HotSaleExtBed1 numeric(18,2), HotSaleExtBed2 numeric(18,2)
-  ) on commit delete rows;
-  create temp table if not exists pg_temp.HKBRateTbl (
+  );
+  create temp table pg_temp.HKBRateTbl (
     HKB_Cur varchar(10), Cur varchar(10), Market varchar(10), Rate numeric
-  ) on commit delete rows;
+  );
+  perform pg_temp.MakeWorkTables(array['CandTbl', 'EBTbl', 'YYY', 'PLSPOHotel', 'XXX',
+                                       'HKBRateTbl']);
 end
 $$;
 
@@ -143,30 +145,44 @@ begin
     HotelChdRecNo, HotSaleAdl, HotSaleExtBed1, HotSaleExtBed2, PLDepFlight,
     HolPack, Operator, Market, PasEBValid, PLSpoExists, FlightClass,
     SaleBegDate, SaleEndDate, ResBegDate, ResEndDate, HotCat, HotLocation, ChdCalcSale)
-  select row_number() over (), P.RecID, pa.RecNo, pp.RecNo,
+  with Pack as materialized (
+    -- The package and the hotel, read once for all lines.
+    select P.RecID, P.HolPack, P.Operator, P.Market, P.PasEBValid, P.PLSpoExists, P.FlightClass,
+           P.SaleBegDate, P.SaleEndDate, P.BegDate, P.EndDate, h.Category, h.Location,
+           h.ChdCalcSale
+    from CatalogPack P
+    join Hotel h on h.Code = p_Hotel
+    join HotelCat hc on hc.Code = h.Category
+    where P.RecID = p_CatPackId
+  ),
+  Lines as materialized (
+    -- The active price lines of visible rooms and boards within the market's limits, checked
+    -- once per line rather than once per check-in.
+    select pa.CatPackID, pa.RecNo, pa.Hotel, pa.Room, pa.Accom, pa.Board, pa.Adl, pa.SaleCur
+    from CatPriceA pa
+    join HotelRoom hr on hr.Hotel = pa.Hotel and hr.Code = pa.Room
+    join HotelAccom ha on ha.Hotel = pa.Hotel and ha.Room = pa.Room and ha.Code = pa.Accom
+    join HotelBoard hb on hb.Hotel = pa.Hotel and hb.Code = pa.Board
+    where pa.CatPackID = p_CatPackId and pa.Status = 1 and pa.Hotel = p_Hotel
+      and (hr.VisiblePL is null or hr.VisiblePL = 'Y') and (hr.VisibleXML is null or hr.VisibleXML = 1)
+      and (hb.VisiblePL is null or hb.VisiblePL = 'Y') and (hb.VisibleXML is null or hb.VisibleXML = 1)
+      and ha.MaxAdl <= coalesce(p_MaxAdl, ha.MaxAdl)
+      and ha.MaxChd <= coalesce(p_MaxChd, ha.MaxChd)
+  )
+  select row_number() over (), k.RecID, pa.RecNo, pp.RecNo,
          pa.Hotel, pa.Room, pa.Accom, pa.Board, pa.Adl, pp.CheckIn, pp.Night, pa.SaleCur,
          pp.SaleAdl, pp.SaleExtBed1, pp.SaleExtBed2,
          pp.SaleChdG1, pp.SaleChdG2, pp.SaleChdG3, pp.SaleChdG4,
          pp.ChdG1Age1, pp.ChdG1Age2, pp.ChdG2Age1, pp.ChdG2Age2,
          pp.ChdG3Age1, pp.ChdG3Age2, pp.ChdG4Age1, pp.ChdG4Age2,
          pp.HotelChdRecNo, pp.HotSaleAdl, pp.HotSaleExtBed1, pp.HotSaleExtBed2, pp.DepFlight,
-         P.HolPack, P.Operator, P.Market, P.PasEBValid, P.PLSpoExists, P.FlightClass,
-         P.SaleBegDate, P.SaleEndDate, P.BegDate, P.EndDate,
-         h.Category, h.Location, h.ChdCalcSale
-  from CatPriceA pa
+         k.HolPack, k.Operator, k.Market, k.PasEBValid, k.PLSpoExists, k.FlightClass,
+         k.SaleBegDate, k.SaleEndDate, k.BegDate, k.EndDate,
+         k.Category, k.Location, k.ChdCalcSale
+  from Lines pa
   join CatPriceP pp on pp.CatPackID = pa.CatPackID and pp.PriceAID = pa.RecNo
-  join CatalogPack P on P.RecID = pa.CatPackID
-  join Hotel h on h.Code = pa.Hotel
-  join HotelRoom hr on hr.Hotel = pa.Hotel and hr.Code = pa.Room
-  join HotelAccom ha on ha.Hotel = pa.Hotel and ha.Room = pa.Room and ha.Code = pa.Accom
-  join HotelBoard hb on hb.Hotel = pa.Hotel and hb.Code = pa.Board
-  join HotelCat hc on hc.Code = h.Category
-  where pa.CatPackID = p_CatPackId and pa.Status = 1 and pa.Hotel = p_Hotel
-    and pp.CheckIn >= p_Today and pp.CheckIn >= p_Beg and pp.CheckIn <= p_End
-    and (hr.VisiblePL is null or hr.VisiblePL = 'Y') and (hr.VisibleXML is null or hr.VisibleXML = 1)
-    and (hb.VisiblePL is null or hb.VisiblePL = 'Y') and (hb.VisibleXML is null or hb.VisibleXML = 1)
-    and ha.MaxAdl <= coalesce(p_MaxAdl, ha.MaxAdl)
-    and ha.MaxChd <= coalesce(p_MaxChd, ha.MaxChd)
+  cross join Pack k
+  where pp.CheckIn >= p_Today and pp.CheckIn >= p_Beg and pp.CheckIn <= p_End
     and pp.Night <= coalesce(p_MaxNight, pp.Night);
   get diagnostics v_Lines = row_count;
   return v_Lines;
