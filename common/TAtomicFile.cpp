@@ -138,6 +138,8 @@ Status TAtomicFile::Create()
     Unlock();
     FFiles.Close(FFd);
     FFd = -1;
+    if (attempt == 99)
+      return Status::Error(SystemReason(ENOENT));
   }
   FCreated = true;
   FTempPath = JoinPath(FFolderPath, QFile::decodeName(FTempName));
