@@ -11,13 +11,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A new file, never an existing one and never through a link.
+constexpr int kNewFile = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 // ".<name>.<random>.tmp": hidden, beside the target, and never a name a caller publishes.
 QString TemporaryName(const QString& name)
@@ -57,8 +62,34 @@ void TAtomicFile::Discard()
     FFd = -1;
   }
   if (FCreated) {
+    // The other writer's file first: while the locked temporary file is there, a clean-up leaves
+    // it alone.
+    if (FReleased)
+      FFiles.UnlinkAt(FFolder, FTempName + ".out");
     FFiles.UnlinkAt(FFolder, FTempName);
     FCreated = false;
+  }
+  FReleased = false;
+  Unlock();
+}
+
+bool TAtomicFile::Lock()
+{
+  FLock = ::dup(FFd);
+  if (FLock < 0)
+    return true;  // no lock to hold: the file is only unprotected from a clean-up
+  while (::flock(FLock, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  // A clean-up that took the lock between the file's creation and ours has removed the file.
+  struct stat info;
+  return ::fstat(FLock, &info) != 0 || info.st_nlink > 0;
+}
+
+void TAtomicFile::Unlock()
+{
+  if (FLock >= 0) {
+    ::close(FLock);
+    FLock = -1;
   }
 }
 
@@ -93,17 +124,24 @@ Status TAtomicFile::Create()
   const QString name = QFile::decodeName(FName);
   for (int attempt = 0;; ++attempt) {
     FTempName = QFile::encodeName(TemporaryName(name));
-    FFd = FFiles.OpenAt(FFolder, FTempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    FFd = FFiles.OpenAt(FFolder, FTempName, O_WRONLY | kNewFile,
                         FOptions.Mode ? *FOptions.Mode : 0666);
-    if (FFd >= 0)
+    if (FFd < 0) {
+      if (errno != EEXIST || attempt == 99)
+        return Status::Error(SystemReason(errno));
+      continue;
+    }
+    // Held until the file is renamed or removed: a clean-up leaves a temporary file alone while
+    // its writer (this process or another instance on the same folder) still holds it.
+    if (Lock())
       break;
-    if (errno != EEXIST || attempt == 99)
-      return Status::Error(SystemReason(errno));
+    Unlock();
+    FFiles.Close(FFd);
+    FFd = -1;
+    if (attempt == 99)
+      return Status::Error(SystemReason(ENOENT));
   }
   FCreated = true;
-  // Held until the file is renamed or removed: RemoveStale leaves a temporary file alone while
-  // its writer (this process or another instance on the same folder) still holds it.
-  ::flock(FFd, LOCK_EX | LOCK_NB);
   FTempPath = JoinPath(FFolderPath, QFile::decodeName(FTempName));
   if (const Status mode = ApplyMode(FFd); !mode) {
     Discard();
@@ -133,6 +171,7 @@ Status TAtomicFile::Release()
 {
   const int fd = FFd;
   FFd = -1;
+  FReleased = true;
   if (FFiles.Close(fd) != 0)
     return Fail(errno);
   return Status::Ok();
@@ -140,9 +179,11 @@ Status TAtomicFile::Release()
 
 Status TAtomicFile::Commit()
 {
-  if (FFd < 0) {
-    // Another writer replaced the file: make its bytes durable through a descriptor of our own.
-    FFd = FFiles.OpenAt(FFolder, FTempName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+  const QByteArray output = FTempName + ".out";
+  const QByteArray& published = FReleased ? output : FTempName;
+  if (FReleased) {
+    // Another writer made the file: make its bytes durable through a descriptor of our own.
+    FFd = FFiles.OpenAt(FFolder, output, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (FFd < 0)
       return Fail(errno);
     if (const Status mode = ApplyMode(FFd); !mode) {
@@ -156,12 +197,17 @@ Status TAtomicFile::Commit()
   FFd = -1;
   if (FFiles.Close(fd) != 0)
     return Fail(errno);
-  if (FFiles.RenameAt(FFolder, FTempName, FName, FOptions.NoReplace) != 0) {
+  // FLock still holds the lock, so no clean-up takes the file before it has its name.
+  if (FFiles.RenameAt(FFolder, published, FName, FOptions.NoReplace) != 0) {
     const int error = errno;
     FTargetExists = FOptions.NoReplace && error == EEXIST;
     return Fail(error);
   }
+  if (FReleased)
+    FFiles.UnlinkAt(FFolder, FTempName);
   FCreated = false;
+  FReleased = false;
+  Unlock();
   // The rename is durable only once the folder's entry is on disk.
   FFiles.Fsync(FFolder);
   return Status::Ok();
@@ -177,24 +223,62 @@ Status TAtomicFile::Publish(const QByteArray& bytes)
   return status;
 }
 
-void TAtomicFile::RemoveStale(const QString& path)
+namespace {
+
+// Removes the entries of folder that are temporary files ".<target>.<random>.tmp" of a target
+// isTarget accepts, and with companions the files beside them ("<temporary>.<more>"), whose
+// writer has gone: it no longer holds the temporary file's lock, or the temporary file is gone
+// (a writer removes it only after the files beside it).
+void RemoveStaleEntries(const QString& folderPath,
+                        const std::function<bool(const QString& target)>& isTarget, bool companions)
 {
-  const QFileInfo target(path);
-  QDir folder(target.absolutePath());
-  const QRegularExpression pattern(u"^\\."_s + QRegularExpression::escape(target.fileName()) +
-                                   u"\\.[0-9a-z]+\\.tmp$"_s);
-  const QStringList candidates = folder.entryList({u"."_s + target.fileName() + u".*.tmp"_s},
-                                                  QDir::Files | QDir::Hidden | QDir::System);
+  static const QRegularExpression shape(u"^\\.(.+)\\.[0-9a-z]+\\.tmp(\\..+)?$"_s);
+  QDir folder(folderPath);
+  const QStringList candidates =
+      folder.entryList({u".*.tmp*"_s}, QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : candidates) {
-    if (!pattern.match(name).hasMatch())
+    const QRegularExpressionMatch match = shape.match(name);
+    if (!match.hasMatch() || !isTarget(match.captured(1)))
       continue;
-    // Only a temporary file whose writer has gone: a live writer holds its lock.
-    const int fd = ::open(QFile::encodeName(folder.filePath(name)).constData(),
+    const bool companion = match.capturedLength(2) > 0;
+    if (companion && !companions)
+      continue;
+    const QString temporary = name.left(name.size() - match.capturedLength(2));
+    const int fd = ::open(QFile::encodeName(folder.filePath(temporary)).constData(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+      if (companion && errno == ENOENT)
+        folder.remove(name);
       continue;
+    }
+    // Removed while the lock is held: a writer that takes the lock after us sees its file gone
+    // and makes another.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
       folder.remove(name);
     ::close(fd);
   }
+}
+
+}  // namespace
+
+int TAtomicFile::CreateScratch(const QString& path, mode_t mode, FileAccess& files)
+{
+  return files.Open(QFile::encodeName(path), O_RDWR | kNewFile, mode);
+}
+
+void TAtomicFile::RemoveStale(const QString& path)
+{
+  const QFileInfo target(path);
+  const QString name = target.fileName();
+  RemoveStaleEntries(
+      target.absolutePath(), [&name](const QString& candidate) { return candidate == name; },
+      false);
+}
+
+void TAtomicFile::RemoveStaleMatching(const QString& folder, const QString& targetNames)
+{
+  const QRegularExpression anchored(QRegularExpression::wildcardToRegularExpression(targetNames));
+  RemoveStaleEntries(
+      folder,
+      [&anchored](const QString& candidate) { return anchored.match(candidate).hasMatch(); }, true);
 }

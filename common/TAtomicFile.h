@@ -56,9 +56,13 @@ public:
   Status Write(const char* data, size_t size);
   Status Write(const QByteArray& bytes) { return Write(bytes.constData(), size_t(bytes.size())); }
 
-  // Closes the temporary file so that another writer (libzip) may replace the file at TempPath()
-  // with its own bytes; Commit then makes that file durable and publishes it.
+  // Closes the temporary file for writing so that another writer (libzip) may make the file at
+  // OutputPath() with its own bytes; Commit then makes that file durable and publishes it instead
+  // of the temporary file. The temporary file stays, empty and locked, until Commit or Discard:
+  // its lock tells RemoveStaleMatching that the other writer's files beside it are still at work.
   Status Release();
+  // REQUIRES: Create succeeded. "<TempPath()>.out", where another writer puts the file's bytes.
+  QString OutputPath() const { return FTempPath + QStringLiteral(".out"); }
 
   // Publishes the temporary file under the target's name. After a failure nothing is left.
   Status Commit();
@@ -77,10 +81,23 @@ public:
   // (names ".<name>.<random>.tmp" exactly, as Create builds them); other files, and the
   // temporary files of writers still at work (they hold a lock on them), stay.
   static void RemoveStale(const QString& path);
+  // Removes, from folder, the temporary files of every target whose name matches the wildcard
+  // pattern targetNames ("*_S1_*"), with the files another writer made beside them
+  // ("<temporary>.out" and libzip's own "<temporary>.out.XXXXXX"), once their writer has gone:
+  // a temporary file whose writer still holds its lock stays, and so do the files beside it.
+  static void RemoveStaleMatching(const QString& folder, const QString& targetNames);
+
+  // Opens a new file of exactly the name path for reading and writing, with mode, never through a
+  // link and never an existing file: a scratch file that is never published (its caller removes
+  // it). -1 and errno as open(2).
+  static int CreateScratch(const QString& path, mode_t mode,
+                           FileAccess& files = FileAccess::Default());
 
 private:
   Status Fail(int error);
   Status ApplyMode(int fd);
+  bool Lock();
+  void Unlock();
 
   FileAccess& FFiles;
   const Options FOptions;
@@ -91,6 +108,10 @@ private:
   int FFolder = -1;
   bool FOwnsFolder = false;
   int FFd = -1;
-  bool FCreated = false;  // the temporary file exists and is ours to remove
+  // A second descriptor of the temporary file that holds its lock from Create until the file is
+  // published or removed, whatever happens to FFd in between.
+  int FLock = -1;
+  bool FCreated = false;   // the temporary file exists and is ours to remove
+  bool FReleased = false;  // another writer makes the file at OutputPath()
   bool FTargetExists = false;
 };

@@ -32,14 +32,15 @@ Status WriteArchive(const QString& archivePath, const QString& entryName,
   TAtomicFile file(archivePath, publish, *options.Files);
   if (Status created = file.Create(); !created)
     return fail(created.Message());
-  const QString tempPath = file.TempPath();
-  // libzip writes "<temp>.XXXXXX" and renames it over the (empty) temporary file at zip_close;
-  // the commit then publishes the archive once its bytes are on disk.
+  // libzip writes "<output>.XXXXXX" and renames it to the writer's output path at zip_close, while
+  // the writer's (empty) temporary file keeps its lock; the commit then publishes the archive once
+  // its bytes are on disk.
   if (Status released = file.Release(); !released)
     return fail(released.Message());
 
   int code = 0;
-  zip_t* archive = ::zip_open(QFile::encodeName(tempPath).constData(), ZIP_TRUNCATE, &code);
+  zip_t* archive = ::zip_open(QFile::encodeName(file.OutputPath()).constData(),
+                              ZIP_CREATE | ZIP_EXCL | ZIP_TRUNCATE, &code);
   if (!archive)
     return fail(LibzipReason(code));
   auto discard = [&](const QString& reason) {

@@ -10,7 +10,7 @@
 //
 // Writes the archive archivePath holding one entry named entryName: deflate at the given level
 // (1-9; the system always uses 9), no password, no Zip64 (a source of 4 GiB or more is refused).
-// The archive is published through TAtomicFile: libzip writes it to the writer's temporary file,
+// The archive is published through TAtomicFile: libzip writes it to the writer's output path,
 // which is then fsynced and renamed to archivePath. A new archive gets 0666 less the umask.
 //
 // Success means the archive is complete and in place. On failure nothing of the attempt is left

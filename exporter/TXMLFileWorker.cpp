@@ -32,13 +32,16 @@ TXMLFileWorker::TXMLFileWorker(RunSettings settings, TXMLFileStyle style)
 
 void TXMLFileWorker::RemoveStaleParts() const
 {
-  QDir folder(Settings().Fields.XMLFilePath);
-  // The unfinished files of a killed run: the writer's temporary files (libzip's own carry one
-  // more suffix) and the ".part" files of older versions.
-  const QStringList stale = folder.entryList(
-      {u".*"_s + FFileStyle.FilePart + u"*.part"_s, u".*"_s + FFileStyle.FilePart + u"*.tmp*"_s},
-      QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& name : stale)
+  const QString folderPath = Settings().Fields.XMLFilePath;
+  // The unfinished files of a killed run: the writer's temporary files with libzip's beside them,
+  // once their writer has gone (the workers of a pool share the folder and its FilePart, and a
+  // sibling may be writing now), and the ".part" files of older versions, which nothing writes
+  // any more.
+  TAtomicFile::RemoveStaleMatching(folderPath, u"*"_s + FFileStyle.FilePart + u"*"_s);
+  QDir folder(folderPath);
+  const QStringList parts = folder.entryList({u".*"_s + FFileStyle.FilePart + u"*.part"_s},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : parts)
     folder.remove(name);
 }
 

@@ -6,6 +6,7 @@
 #include "common/EventLog.h"
 #include "common/FileAccess.h"
 #include "common/ScopeExit.h"
+#include "common/SystemError.h"
 #include "common/TAtomicFile.h"
 #include "common/XMLNode.h"
 #include "common/ZipWriter.h"
@@ -17,22 +18,15 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString SystemReason(int error)
-{
-  return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // A write-only device over an open file that drops the characters XML forbids on their way in
 // (XmlStreamCleaner), so that the document is never copied in memory. Counts the bytes that
@@ -126,14 +120,7 @@ void RemoveLeftovers(const QString& scratchFolder, const QString& styleFolder)
   QDir scratch(scratchFolder);
   for (const QString& name : scratch.entryList({u"S8_*.XML"_s}, QDir::Files | QDir::System))
     scratch.remove(name);
-  static const QRegularExpression temporary(u"^\\.(S8_.*)\\.[0-9a-z]+\\.tmp$"_s);
-  const QDir style(styleFolder);
-  for (const QString& name :
-       style.entryList({u".S8_*.tmp"_s}, QDir::Files | QDir::Hidden | QDir::System)) {
-    const QRegularExpressionMatch match = temporary.match(name);
-    if (match.hasMatch())
-      TAtomicFile::RemoveStale(style.filePath(match.captured(1)));
-  }
+  TAtomicFile::RemoveStaleMatching(styleFolder, u"S8_*"_s);
 }
 
 }  // namespace
@@ -212,7 +199,7 @@ Status TPriceListXMLStyle8::Export(const QString& scratchFolder, const QString& 
   const QString scratchPath = scratchFolder + u'/' + entryName;
   const QByteArray scratchName = QFile::encodeName(scratchPath);
   FileAccess& files = FileAccess::Default();
-  int fd = files.Open(scratchName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = TAtomicFile::CreateScratch(scratchPath, 0600, files);
   if (fd < 0)
     return Status::Error(u"%1: %2"_s.arg(scratchPath, SystemReason(errno)));
   // The scratch file goes on every way out, published or not.

@@ -1,7 +1,9 @@
 #include "common/TAtomicFile.h"
+#include "common/ZipWriter.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +16,42 @@ mode_t ModeOf(const QString& path)
   struct stat info;
   return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
+
+// The real file system, where another worker's start clean-up of the folder runs once at one step
+// of a save: right after the temporary file is made, when a file is opened for reading (the zip
+// writer's output, before it is made durable), or just before the rename.
+class CleanUpAt : public FileAccess
+{
+public:
+  enum Step { create, reopen, rename };
+  CleanUpAt(Step step, QString folder) : FStep(step), FFolder(std::move(folder)) {}
+
+  int OpenAt(int folder, const QByteArray& name, int flags, mode_t mode) override
+  {
+    const int fd = FileAccess::OpenAt(folder, name, flags, mode);
+    if (CleanUps == 0 && ((FStep == create && (flags & O_CREAT)) ||
+                          (FStep == reopen && (flags & O_ACCMODE) == O_RDONLY)))
+      CleanUp();
+    return fd;
+  }
+  int RenameAt(int folder, const QByteArray& from, const QByteArray& to, bool noReplace) override
+  {
+    if (CleanUps == 0 && FStep == rename)
+      CleanUp();
+    return FileAccess::RenameAt(folder, from, to, noReplace);
+  }
+  int CleanUps = 0;
+
+private:
+  void CleanUp()
+  {
+    ++CleanUps;
+    TAtomicFile::RemoveStaleMatching(FFolder, u"*"_s);
+  }
+
+  const Step FStep;
+  const QString FFolder;
+};
 
 }  // namespace
 
@@ -102,4 +140,45 @@ TEST(TAtomicFileTest, RemoveStaleLeavesTheTemporaryOfALiveWriter)
   ASSERT_TRUE(live.Commit());
   EXPECT_EQ(folder.Read(u"XMLExport.qmf"_s), QByteArray("new"));
   EXPECT_EQ(folder.Entries(), QStringList{u"XMLExport.qmf"_s});
+}
+
+// Whenever a clean-up of the folder runs during a save, the save still publishes its file whole.
+TEST(TAtomicFileTest, ACleanUpAtAnyStepOfASaveLeavesTheSaveAlone)
+{
+  struct Case
+  {
+    const char* What;
+    CleanUpAt::Step Step;
+    bool Zip;
+  };
+  const Case cases[] = {
+      {"file, after the temporary is made", CleanUpAt::create, false},
+      {"file, before the rename", CleanUpAt::rename, false},
+      {"archive, after the temporary is made", CleanUpAt::create, true},
+      {"archive, once libzip has written it", CleanUpAt::reopen, true},
+      {"archive, before the rename", CleanUpAt::rename, true},
+  };
+  const QByteArray bytes(2000, 'x');
+  for (const Case& c : cases) {
+    TempFolder folder;
+    CleanUpAt files(c.Step, folder.Path());
+    const QString name = c.Zip ? u"f.zip"_s : u"f.xml"_s;
+    Status saved;
+    if (c.Zip) {
+      ZipOptions options;
+      options.Files = &files;
+      saved = WriteZipArchiveFromBytes(folder.File(name), u"f.xml"_s, bytes, options);
+    } else {
+      TAtomicFile file(folder.File(name), {}, files);
+      saved = file.Publish(bytes);
+    }
+    EXPECT_TRUE(saved) << c.What << ": " << saved.Message().toStdString();
+    if (!saved)
+      continue;
+    EXPECT_EQ(files.CleanUps, 1) << c.What;
+    EXPECT_EQ(folder.Entries(), QStringList{name}) << c.What;
+    if (!c.Zip) {
+      EXPECT_EQ(folder.Read(name), bytes) << c.What;
+    }
+  }
 }

@@ -1,5 +1,6 @@
 #include "db/EDatabaseError.h"
 #include "db/Value.h"
+#include "tests/support/ProcessLocale.h"
 #include "tests/support/ProcessZone.h"
 
 #include <gtest/gtest.h>
@@ -29,22 +30,6 @@ Value Cell(unsigned int oid, const char* text)
 {
   return Value::FromResult(oid, text, int(std::strlen(text)), false);
 }
-
-// Runs the test body under another process locale or zone and restores the old one after.
-class ProcessLocale
-{
-public:
-  explicit ProcessLocale(const char* numeric) : FOld(std::setlocale(LC_ALL, nullptr))
-  {
-    FActive = std::setlocale(LC_ALL, numeric) != nullptr;
-  }
-  ~ProcessLocale() { std::setlocale(LC_ALL, FOld.c_str()); }
-  bool Active() const { return FActive; }
-
-private:
-  std::string FOld;
-  bool FActive = false;
-};
 
 }  // namespace
 

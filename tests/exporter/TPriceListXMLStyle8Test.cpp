@@ -1,5 +1,6 @@
 #include "exporter/styles/TPriceListXMLStyle8.h"
 #include "tests/exporter/StyleLaunchFixture.h"
+#include "tests/support/ProcessLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,6 +287,23 @@ TEST_F(TPriceListXMLStyle8Test, AScratchFolderThatIsNotPrivateIsRefusedAndLeftAl
     EXPECT_EQ(Published(), QStringList()) << c.What;
     EXPECT_TRUE(target.Entries().isEmpty()) << c.What;
   }
+}
+
+// The system's reasons in the log read the same on every machine, whatever the process locale.
+TEST_F(TPriceListXMLStyle8Test, ASystemReasonIsEnglishInAnyLocale)
+{
+  const QString missing = FTmp.Path() + u"/missing"_s;
+  qputenv("TMPDIR", missing.toUtf8());
+  ProcessLocale locale("de_DE.UTF-8");
+  ASSERT_TRUE(locale.Active()) << "the locale de_DE.UTF-8 is missing (scripts/setup makes it)";
+  Queue(Wrapped(1030));
+  RunAt(kMorning);
+  EXPECT_EQ(FLog.Count(u"G7: export failed: scratch folder \"%1/hbxmlexport-%2\" cannot be made: "
+                       "No such file or directory"_s.arg(missing)
+                           .arg(::geteuid())),
+            1)
+      << FLog.Text();
+  EXPECT_EQ(Published(), QStringList());
 }
 
 TEST_F(TPriceListXMLStyle8Test, AKilledRunsLeftoversGoAndAMissingFolderPublishesNothing)

@@ -1,4 +1,5 @@
 #include "common/ScopeExit.h"
+#include "common/TAtomicFile.h"
 #include "exporter/styles/TPriceListXMLStyle1.h"
 #include "tests/applib/SmtpSink.h"
 #include "tests/common/QtPrinters.h"
@@ -337,6 +338,60 @@ TEST_F(TPriceListXMLWorkerTest, FailuresLeaveNothingHalfDone)
   EXPECT_EQ(entries[before].Type, EventType::etError);
   EXPECT_EQ(entries[before + 1].Type, EventType::etWarning);
   EXPECT_TRUE(entries[before + 1].Message.contains(u"no_such_database_v"_s));
+}
+
+// The workers of a pool share one folder and one FilePart and start together: the clean-up at a
+// run's start takes what writers that have gone left, never the files of a sibling still writing.
+TEST_F(TPriceListXMLWorkerTest, StartCleanUpLeavesTheFilesOfLiveWritersAndTakesAbandonedOnes)
+{
+  Clean();
+  const QString xml = u"12345_S1_ABC1_20190304_101500.XML"_s;
+  const QString zip = u"12345_S1_ABC1_20190304_101501.Zip"_s;
+  // A sibling writing a document, and one whose archive libzip is writing beside its temporary.
+  TAtomicFile liveXml(FOut.File(xml));
+  ASSERT_TRUE(liveXml.Create());
+  ASSERT_TRUE(liveXml.Write(Document(500)));
+  TAtomicFile liveZip(FOut.File(zip));
+  ASSERT_TRUE(liveZip.Create());
+  ASSERT_TRUE(liveZip.Release());
+  const QString libzipOwn = QFileInfo(liveZip.OutputPath()).fileName() + u".Xy12Ab"_s;
+  FOut.Write(libzipOwn, "archive under way");
+
+  struct Case
+  {
+    QString Name;
+    bool Kept;
+  };
+  const Case cases[] = {
+      {QFileInfo(liveXml.TempPath()).fileName(), true},
+      {QFileInfo(liveZip.TempPath()).fileName(), true},
+      {libzipOwn, true},
+      // A killed writer's temporary, with libzip's output and libzip's own file beside it.
+      {u".12345_S1_ABC1_20190304_101502.Zip.k3j9.tmp"_s, false},
+      {u".12345_S1_ABC1_20190304_101502.Zip.k3j9.tmp.out"_s, false},
+      {u".12345_S1_ABC1_20190304_101502.Zip.k3j9.tmp.out.Ab12Cd"_s, false},
+      {u".12345_S1_ABC1_20190304_101503.XML.k3jb.tmp"_s, false},
+      // Another style's temporary is its own worker's to clean.
+      {u".12345_S2_ABC1_20190304_101503.XML.k3jc.tmp"_s, true},
+  };
+  for (const Case& c : cases)
+    if (!FOut.Exists(c.Name))
+      FOut.Write(c.Name, "half");
+
+  ScriptedStyle1 sibling(Snapshot());
+  sibling.Execute();
+  for (const Case& c : cases)
+    EXPECT_EQ(FOut.Exists(c.Name), c.Kept) << c.Name.toStdString();
+
+  // The live writers publish as if nobody had cleaned up.
+  const Status xmlPublished = liveXml.Commit();
+  EXPECT_TRUE(xmlPublished) << xmlPublished.Message().toStdString();
+  EXPECT_EQ(FOut.Read(xml), Document(500));
+  QFile::rename(FOut.File(libzipOwn), liveZip.OutputPath());
+  const Status zipPublished = liveZip.Commit();
+  EXPECT_TRUE(zipPublished) << zipPublished.Message().toStdString();
+  EXPECT_EQ(FOut.Read(zip), "archive under way");
+  EXPECT_EQ(Files(), QStringList({u".12345_S2_ABC1_20190304_101503.XML.k3jc.tmp"_s, xml, zip}));
 }
 
 TEST_F(TPriceListXMLWorkerTest, InjectedWriteFailuresLeaveNoTemporaryNoFileAndNoBooking)
