@@ -11,7 +11,9 @@
 #include "corvid/provider/TDatabaseManager.h"
 #include "corvid/provider/TGlobalVars.h"
 #include "corvid/provider/THbDate.h"
+#include "corvid/provider/THotel.h"
 #include "corvid/provider/TLogin.h"
+#include "corvid/provider/TNov.h"
 #include "corvid/provider/TStaticData.h"
 
 #include <QDir>
