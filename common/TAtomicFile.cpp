@@ -150,7 +150,7 @@ Status TAtomicFile::Commit()
       return mode;
     }
   }
-  if (FFiles.Fsync(FFd) != 0)
+  if (FOptions.Sync && FFiles.Fsync(FFd) != 0)
     return Fail(errno);
   const int fd = FFd;
   FFd = -1;
@@ -163,7 +163,8 @@ Status TAtomicFile::Commit()
   }
   FCreated = false;
   // The rename is durable only once the folder's entry is on disk.
-  FFiles.Fsync(FFolder);
+  if (FOptions.Sync)
+    FFiles.Fsync(FFolder);
   return Status::Ok();
 }
 

@@ -814,7 +814,8 @@ void TCorvidXML::SaveScratch(const QString& Hotel, const QString& Package)
   const QString name = QString::number(++FScratchCount) + u".xml"_s;
   const QString path = JoinPath(FScratchFolder, name);
   // The folder is this run's own (mkdtemp, 0700): it is opened without following a link, and a
-  // document never replaces a file found there.
+  // document never replaces a file found there. Nothing is synced: a killed run's documents are
+  // removed at the next start, never read.
   FileAccess& files = FileAccess::Default();
   const int dir = files.Open(QFile::encodeName(FScratchFolder),
                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
@@ -826,6 +827,7 @@ void TCorvidXML::SaveScratch(const QString& Hotel, const QString& Package)
   TAtomicFileOptions options;
   options.Mode = 0600;
   options.NoReplace = true;
+  options.Sync = false;
   TAtomicFile document(dir, FScratchFolder, QFile::encodeName(name), options, files);
   if (const Status written = document.Publish(Vars.Ilex.SaveToBytes()); !written)
     Fail(path + u": "_s + written.Message());
