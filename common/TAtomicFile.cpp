@@ -191,7 +191,7 @@ Status TAtomicFile::Commit()
       return mode;
     }
   }
-  if (FFiles.Fsync(FFd) != 0)
+  if (FOptions.Sync && FFiles.Fsync(FFd) != 0)
     return Fail(errno);
   const int fd = FFd;
   FFd = -1;
@@ -209,7 +209,8 @@ Status TAtomicFile::Commit()
   FReleased = false;
   Unlock();
   // The rename is durable only once the folder's entry is on disk.
-  FFiles.Fsync(FFolder);
+  if (FOptions.Sync)
+    FFiles.Fsync(FFolder);
   return Status::Ok();
 }
 

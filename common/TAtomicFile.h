@@ -19,6 +19,9 @@ struct TAtomicFileOptions
   gid_t Group = static_cast<gid_t>(-1);
   // Publishing never replaces a file of the target's name: Commit fails with TargetExists().
   bool NoReplace = false;
+  // False: Commit neither fsyncs the file nor the folder, for files that a crash makes worthless
+  // anyway (a run's scratch documents, which the next start removes).
+  bool Sync = true;
 };
 
 // The program's one way to publish a file: a reader, or the next start after a crash, sees either

@@ -5,10 +5,15 @@
 #include "common/FileAccess.h"
 #include "common/Helper.h"
 #include "common/HomeFolder.h"
+#include "common/ScopeExit.h"
+#include "common/SystemError.h"
+#include "common/TAtomicFile.h"
 #include "corvid/provider/TDatabaseManager.h"
 #include "corvid/provider/TGlobalVars.h"
 #include "corvid/provider/THbDate.h"
+#include "corvid/provider/THotel.h"
 #include "corvid/provider/TLogin.h"
+#include "corvid/provider/TNov.h"
 #include "corvid/provider/TStaticData.h"
 
 #include <QDir>
@@ -16,12 +21,10 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -133,33 +136,6 @@ QString DescriptionText(const QString& PresText)
   } catch (const EConvertError&) {
   }
   return text;
-}
-
-// Writes bytes to a new file name in the open folder dir; never follows or replaces a file.
-Status WriteNewFile(int dir, const QString& folder, const QString& name, const QByteArray& bytes)
-{
-  FileAccess& files = FileAccess::Default();
-  const QString path = folder + u'/' + name;
-  const int fd =
-      files.OpenAt(dir, name.toUtf8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return Status::Error(path + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        files.Write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      const int saved = errno;
-      files.Close(fd);
-      return Status::Error(path + u": "_s + QString::fromLocal8Bit(std::strerror(saved)));
-    }
-    done += n;
-  }
-  if (files.Close(fd) != 0)
-    return Status::Error(path + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
-  return Status::Ok();
 }
 
 }  // namespace
@@ -827,26 +803,39 @@ int TCorvidXML::RWDates(const QString& Market)
 void TCorvidXML::SaveScratch(const QString& Hotel, const QString& Package)
 {
   if (FScratchFolder.isEmpty()) {
-    QByteArray pattern = JoinPath(FSettings.HomeFolder, u"docs/corvid.XXXXXX"_s).toLocal8Bit();
-    if (!mkdtemp(pattern.data()))
-      Fail(JoinPath(FSettings.HomeFolder, u"docs"_s) + u": "_s +
-           QString::fromLocal8Bit(std::strerror(errno)));
-    FScratchFolder = QString::fromLocal8Bit(pattern);
+    const QString docs = JoinPath(FSettings.HomeFolder, u"docs"_s);
+    QByteArray pattern = QFile::encodeName(JoinPath(docs, u"corvid.XXXXXX"_s));
+    if (!mkdtemp(pattern.data())) {
+      const int error = errno;
+      Fail(docs + u": "_s + SystemReason(error));
+    }
+    FScratchFolder = QFile::decodeName(pattern);
   }
   const QString name = QString::number(++FScratchCount) + u".xml"_s;
-  const int dir = open(FScratchFolder.toLocal8Bit().constData(),
-                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir < 0)
-    Fail(FScratchFolder + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
-  const Status written = WriteNewFile(dir, FScratchFolder, name, Vars.Ilex.SaveToBytes());
-  close(dir);
-  if (!written.IsOk())
-    Fail(written.Message());
+  const QString path = JoinPath(FScratchFolder, name);
+  // The folder is this run's own (mkdtemp, 0700): it is opened without following a link, and a
+  // document never replaces a file found there. Nothing is synced: a killed run's documents are
+  // removed at the next start, never read.
+  FileAccess& files = FileAccess::Default();
+  const int dir = files.Open(QFile::encodeName(FScratchFolder),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (dir < 0) {
+    const int error = errno;
+    Fail(FScratchFolder + u": "_s + SystemReason(error));
+  }
+  const ScopeExit closeDir([&] { files.Close(dir); });
+  TAtomicFileOptions options;
+  options.Mode = 0600;
+  options.NoReplace = true;
+  options.Sync = false;
+  TAtomicFile document(dir, FScratchFolder, QFile::encodeName(name), options, files);
+  if (const Status written = document.Publish(Vars.Ilex.SaveToBytes()); !written)
+    Fail(path + u": "_s + written.Message());
   // A later archive of the same hotel and package replaces the earlier one's document.
-  const auto [entry, added] = FScratch.try_emplace({Hotel, Package}, FScratchFolder + u'/' + name);
+  const auto [entry, added] = FScratch.try_emplace({Hotel, Package}, path);
   if (!added) {
     QFile::remove(entry->second);
-    entry->second = FScratchFolder + u'/' + name;
+    entry->second = path;
   }
 }
 

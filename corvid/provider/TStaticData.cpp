@@ -1,62 +1,20 @@
 #include "corvid/provider/TStaticData.h"
 
-#include "common/Helper.h"
-#include "corvid/provider/TDatabaseManager.h"
-#include "corvid/provider/TGlobalVars.h"
+#include "corvid/provider/ProviderQuery.h"
 #include "db/DbHelper.h"
 
 #include <exception>
-#include <optional>
 
 using db::Value;
 using db::VarIIf;
+using provider_query::DateFilter;
+using provider_query::IdFilter;
+using provider_query::Name;
+using provider_query::Render;
+using provider_query::Session;
+using provider_query::TextFilter;
 
 namespace {
-
-Value Name(const char* name)
-{
-  return Value::String(QString::fromLatin1(name));
-}
-
-Value IdFilter(int id)
-{
-  return VarIIf(id > 0, Value::Integer(id), Value::Null(db::FieldType::ftInteger));
-}
-
-Value DateFilter(const QDateTime& date)
-{
-  return VarIIf(date > THelper::MinDate(), Value::DateTime(date),
-                Value::Null(db::FieldType::ftDateTime));
-}
-
-Value TextFilter(const QString& text)
-{
-  return VarIIf(!text.isEmpty(), Value::String(text), Value::Null(db::FieldType::ftString));
-}
-
-// Runs the named text with Args and renders it under Root; failures go to ErrorMsg.
-IXMLNode Render(const char* sql, const TDataSetArgs& Args, const char16_t* Root, QString& ErrorMsg,
-                const std::function<void(db::Query&)>& prepare = {})
-{
-  try {
-    auto query = TDatabaseManager::CreateDataSet(CorvidSql(QString::fromLatin1(sql)), Args, false);
-    if (prepare)
-      prepare(*query);
-    query->Open();
-    return TDatabaseManager::DataSetToXML(*query, QString::fromUtf16(Root));
-  } catch (const std::exception& error) {
-    ErrorMsg = QString::fromUtf8(error.what());
-    return {};
-  }
-}
-
-std::optional<TGlobalVars> Session(const QString& Token, QString& ErrorMsg)
-{
-  auto session = Sessions().Find(Token);
-  if (!session)
-    ErrorMsg = QStringLiteral("Token is invalid");
-  return session;
-}
 
 const char* IdByCodeSql(TGetType Typ)
 {
@@ -173,37 +131,4 @@ int TStaticData::GetIdByCode(const QString& Token, const QString& Code, TGetType
     ErrorMsg = QString::fromUtf8(error.what());
     return 0;
   }
-}
-
-IXMLNode TNov::GetCatalogPackList(const QString& Token, int ACountry, int ADepCity, int AArrCity,
-                                  const QDateTime& minCalcDate, const QDateTime& MinRecordDate,
-                                  QString& ErrorMsg)
-{
-  const auto session = Session(Token, ErrorMsg);
-  if (!session)
-    return {};
-  QDateTime now;
-  try {
-    now = DataNow();
-  } catch (const std::exception& error) {
-    ErrorMsg = QString::fromUtf8(error.what());
-    return {};
-  }
-  return Render("GetCatalogPackList",
-                {Name("Market"), Value::String(session->Market), Name("IsB2C"),
-                 Value::Boolean(session->isB2CAgency), Name("Date"), Value::DateTime(now),
-                 Name("CalcDate"), DateFilter(minCalcDate), Name("MinRecordDate"),
-                 DateFilter(MinRecordDate), Name("ArrCity"), IdFilter(AArrCity), Name("DepCity"),
-                 IdFilter(ADepCity), Name("Country"), IdFilter(ACountry)},
-                u"Package", ErrorMsg);
-}
-
-IXMLNode THotel::GetHotelTextCategory(const QString& Token)
-{
-  QString ignored;
-  const auto session = Session(Token, ignored);
-  if (!session)
-    return {};
-  return Render("GetHotelTextCategory", {Name("Market"), Value::String(session->Market)}, u"Root",
-                ignored);
 }

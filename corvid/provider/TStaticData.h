@@ -44,23 +44,3 @@ public:
   static int GetIdByCode(const QString& Token, const QString& Code, TGetType Typ,
                          QString& ErrorMsg);
 };
-
-class TNov
-{
-public:
-  TNov() = delete;
-
-  // The saleable catalogue packages of the session's market, ordered by RecID.
-  static IXMLNode GetCatalogPackList(const QString& Token, int ACountry, int ADepCity, int AArrCity,
-                                     const QDateTime& minCalcDate, const QDateTime& MinRecordDate,
-                                     QString& ErrorMsg);
-};
-
-class THotel
-{
-public:
-  THotel() = delete;
-
-  // The hotel text categories of the session's market; nil on any error, without a message.
-  static IXMLNode GetHotelTextCategory(const QString& Token);
-};

@@ -182,3 +182,28 @@ TEST(TAtomicFileTest, ACleanUpAtAnyStepOfASaveLeavesTheSaveAlone)
     }
   }
 }
+
+// Without Sync the file is published the same, with no fsync of the file or of its folder.
+TEST(TAtomicFileTest, SyncDecidesWhetherFileAndFolderAreSynced)
+{
+  struct CountingFiles : FileAccess
+  {
+    int Fsyncs = 0;
+    int Fsync(int fd) override
+    {
+      ++Fsyncs;
+      return FileAccess::Fsync(fd);
+    }
+  };
+  for (const bool sync : {true, false}) {
+    TempFolder folder;
+    CountingFiles files;
+    TAtomicFileOptions options;
+    options.Sync = sync;
+    TAtomicFile file(folder.File(u"f.xml"_s), options, files);
+    ASSERT_TRUE(file.Publish("bytes")) << sync;
+    EXPECT_EQ(folder.Read(u"f.xml"_s), QByteArray("bytes")) << sync;
+    EXPECT_EQ(folder.Entries(), QStringList{u"f.xml"_s}) << sync;
+    EXPECT_EQ(files.Fsyncs, sync ? 2 : 0) << sync;
+  }
+}

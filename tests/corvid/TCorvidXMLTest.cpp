@@ -7,9 +7,10 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +76,26 @@ TEST_F(TCorvidXMLTest, ArchivesOfOneHotelMergeIntoOneAccommodation)
 {
   const QString pk1 = Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
   const QString pk2 = Archive(u"h1-pk2.xml"_s, u"CZLUMOMAR"_s);
+  // While the second archive is read, the first one's document lies in a private folder of the
+  // run, private itself, and nothing else does (no temporary file of its writing is left).
+  std::optional<QStringList> scratch;
+  FOnReport = [&](const THistory& h) {
+    if (h.Message != u"[%1] File in progress"_s.arg(pk2))
+      return;
+    const QDir docs(FHome.File(u"docs"_s));
+    const QStringList folders = docs.entryList({u"corvid.*"_s}, QDir::Dirs);
+    ASSERT_EQ(folders.size(), 1);
+    const QDir folder(docs.filePath(folders[0]));
+    scratch = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(folder.path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder.filePath(u"1.xml"_s)).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  };
   const auto history = Run(u"CZLUMOMAR"_s);
+  FOnReport = {};
+  EXPECT_EQ(scratch, QStringList{u"1.xml"_s});
 
   EXPECT_EQ(Tree(Out() + u'/' + kFile),
             Tree(QStringLiteral(HB_SOURCE_DIR "/tests/data/corvid/h1-merged.xml")));
@@ -187,8 +207,8 @@ TEST_F(TCorvidXMLTest, BadInputIsReportedAndTheRunGoesOn)
        [](TCorvidXMLTest& t) {
          QDir(t.FHome.File(u"docs"_s)).removeRecursively();
          t.Archive(u"h1-pk1.xml"_s, u"CZLUMOMAR"_s);
-         return QStringList{u"General Error : [%1/docs: %2] "_s.arg(
-             t.FHome.Path(), QString::fromLocal8Bit(std::strerror(ENOENT)))};
+         return QStringList{
+             u"General Error : [%1/docs: %2] "_s.arg(t.FHome.Path(), SystemReason(ENOENT))};
        },
        false},
       {"a scratch document unreadable at the merge",

@@ -1,5 +1,7 @@
 #include "common/Helper.h"
+#include "corvid/provider/THotel.h"
 #include "corvid/provider/TLogin.h"
+#include "corvid/provider/TNov.h"
 #include "corvid/provider/TStaticData.h"
 #include "tests/corvid/CorvidFixture.h"
 
