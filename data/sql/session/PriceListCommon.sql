@@ -145,13 +145,14 @@ begin
 end
 $$;
 
--- Makes the session's working tables p_Tables, just created by the caller without an ON COMMIT
--- action, tables whose rows go at the end of each transaction (on commit delete rows) and that
--- keep every value in the row: each column stored plain, so that the table has no TOAST table.
--- PostgreSQL empties such tables at every commit of the session that touched a temporary table,
--- and with a TOAST table that means truncating it and building its index again each time, which
--- costs more than a small price list. The rows of a working table are a few hundred bytes.
--- Names are the callers' own (lower-cased as unquoted names are).
+-- Turns the working tables p_Tables, which the caller has just created without an ON COMMIT
+-- action, into tables whose rows go at the end of each transaction (on commit delete rows) and
+-- whose columns are all stored in the row (storage plain), so that they have no TOAST table.
+-- PostgreSQL empties every such table of a session at each commit that touched a temporary
+-- table; for a table with a TOAST table that is a truncation of both and a new index on the
+-- TOAST table, each time, which costs more than a small price list. A row must then fit in a
+-- page (8 kB); working-table rows are a few hundred bytes. The names are the callers' own
+-- literals (lower-cased, as unquoted names are).
 create or replace function pg_temp.MakeWorkTables(p_Tables text[]) returns void
 language plpgsql volatile as $$
 declare
